@@ -1,0 +1,33 @@
+# tolvex_add_payload(<target> <tree> [DEPENDS <files>...])
+#
+# Turns a payload tree into a static library holding the payload table.
+# The core, detect, install and ui libraries leave the table unresolved,
+# so a program or test picks its payload by the library it links.
+# DEPENDS names the outputs that create a generated tree; without it the
+# tree's files are globbed.
+function(tolvex_add_payload target tree)
+  cmake_parse_arguments(P "" "" "DEPENDS" ${ARGN})
+  if(P_DEPENDS)
+    set(deps ${P_DEPENDS})
+  else()
+    file(GLOB_RECURSE deps CONFIGURE_DEPENDS LIST_DIRECTORIES false "${tree}/*")
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    if(NOT TOLVEX_PAYLOADGEN)
+      message(FATAL_ERROR "Set TOLVEX_PAYLOADGEN to a payloadgen built for this host")
+    endif()
+    set(gen "${TOLVEX_PAYLOADGEN}")
+    set(gen_dep "")
+  else()
+    set(gen $<TARGET_FILE:payloadgen>)
+    set(gen_dep payloadgen)
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${gen} "${tree}" "${out}"
+    DEPENDS ${deps} ${gen_dep}
+    COMMENT "Generating payload table ${target} from ${tree}"
+    VERBATIM)
+  add_library(${target} STATIC "${out}")
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/core")
+endfunction()

@@ -1,0 +1,217 @@
+/*
+** The shared helpers: message buffer, bounded copies, name tests and the
+** folder walk.
+*/
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core.h"
+
+namespace {
+
+void set_version(const char *v) {
+  strcpy(version_prefix, v);
+  version_prefix_len = (int)strlen(v);
+}
+
+TEST(Messages, LongMessageIsCutAt511) {
+  std::string long_text(600, 'x');
+  set_error("%s", long_text.c_str());
+  EXPECT_EQ(strlen(get_error_text()), 511u);
+  EXPECT_EQ(get_error_text(), last_error_text);
+  EXPECT_EQ(std::string(last_error_text), std::string(511, 'x'));
+}
+
+TEST(Messages, FailureTextSurvivesLaterSuccess) {
+  set_error("Unable to create directory \"%s\".", "C:/Arduino/hardware/");
+  // Helpers that succeed never touch the buffer.
+  char buf[16] = "";
+  append_bounded(buf, sizeof buf, "abc");
+  concat_shared("a", "b");
+  EXPECT_STREQ(get_error_text(), "Unable to create directory \"C:/Arduino/hardware/\".");
+}
+
+TEST(Messages, PercentInArgumentIsNotInterpreted) {
+  set_error("%s", "100% done %s %n");
+  EXPECT_STREQ(last_error_text, "100% done %s %n");
+}
+
+TEST(AppendBounded, Cases) {
+  char buf[260];
+  std::string full(259, 'a');
+  strcpy(buf, full.c_str());
+  append_bounded(buf, 260, "more");
+  EXPECT_EQ(std::string(buf), full) << "a full buffer stays unchanged";
+
+  std::string base(250, 'b');
+  strcpy(buf, base.c_str());
+  append_bounded(buf, 260, "0123456789abcdefghij");
+  EXPECT_EQ(std::string(buf), base + "012345678") << "room for 9 characters";
+
+  strcpy(buf, "x");
+  append_bounded(nullptr, 260, "y");
+  append_bounded(buf, 260, nullptr);
+  EXPECT_STREQ(buf, "x");
+  append_bounded(buf, 0, "y");
+  append_bounded(buf, -5, "y");
+  EXPECT_STREQ(buf, "x");
+}
+
+TEST(AppendBounded, NeverWritesPastSize) {
+  char guard[12];
+  memset(guard, '#', sizeof guard);
+  guard[0] = '\0';
+  append_bounded(guard, 8, "0123456789");
+  EXPECT_STREQ(guard, "0123456");
+  EXPECT_EQ(guard[8], '#');
+}
+
+TEST(CopyBounded, Cases) {
+  char buf[8];
+  memset(buf, '#', sizeof buf);
+  char *end = copy_bounded(buf, 5, "abcdefg");
+  EXPECT_STREQ(buf, "abcd");
+  EXPECT_EQ(end, buf + 4);
+  EXPECT_EQ(*end, '\0');
+  EXPECT_EQ(buf[5], '#');
+
+  end = copy_bounded(buf, 5, "ab");
+  EXPECT_STREQ(buf, "ab");
+  EXPECT_EQ(end, buf + 2);
+
+  memset(buf, '#', sizeof buf);
+  end = copy_bounded(buf, 1, "abc");
+  EXPECT_EQ(end, buf);
+  EXPECT_EQ(buf[0], '\0');
+  EXPECT_EQ(buf[1], '#');
+
+  memset(buf, '#', sizeof buf);
+  end = copy_bounded(buf, 0, "abc");
+  EXPECT_EQ(end, buf);
+  EXPECT_EQ(buf[0], '#') << "size 0 writes nothing";
+
+  // The returned position continues the text.
+  end = copy_bounded(buf, sizeof buf, "C:/");
+  copy_bounded(end, sizeof buf - (size_t)(end - buf), "lib/x");
+  EXPECT_STREQ(buf, "C:/lib/");
+}
+
+struct PrefixCase {
+  const char *text, *prefix, *rest;  // rest null: no match
+};
+
+TEST(SkipPrefix, Table) {
+  const PrefixCase cases[] = {
+      {"libraries/Foo/x.h", "libraries/", "Foo/x.h"},
+      {"lib", "libraries/", nullptr},
+      {"libraries/", "libraries/", ""},
+      {"Libraries/Foo", "libraries/", nullptr},
+      {"anything", "", "anything"},
+      {"", "", ""},
+  };
+  for (const PrefixCase &c : cases) {
+    const char *r = skip_prefix(c.text, c.prefix);
+    if (!c.rest) {
+      EXPECT_EQ(r, nullptr) << c.text << " / " << c.prefix;
+    } else {
+      ASSERT_NE(r, nullptr) << c.text << " / " << c.prefix;
+      EXPECT_STREQ(r, c.rest);
+      EXPECT_EQ(r, c.text + strlen(c.text) - strlen(c.rest)) << "points into text";
+    }
+  }
+}
+
+TEST(EndsWith, Table) {
+  struct { const char *text, *suffix; bool want; } cases[] = {
+      {"a.inf", ".inf", true},  {"inf", ".inf", false},
+      {"C:/Users/x/Documents/", "/", true}, {"a.INF", ".inf", false},
+      {"", "", true},           {"x", "", true},
+      {"", "x", false},
+  };
+  for (auto &c : cases) EXPECT_EQ(ends_with(c.text, c.suffix), c.want) << c.text << " " << c.suffix;
+}
+
+TEST(HasVersionPrefix, Table) {
+  set_version("1.0-rc1");
+  EXPECT_TRUE(has_version_prefix("1.0-rc1/keywords.txt"));
+  EXPECT_TRUE(has_version_prefix("1.0-rc10/keywords.txt")) << "no separator check";
+  EXPECT_FALSE(has_version_prefix("1.0-rc2/keywords.txt"));
+  EXPECT_FALSE(has_version_prefix("1.0"));
+  set_version("");
+  EXPECT_TRUE(has_version_prefix("anything"));
+  EXPECT_STREQ(get_version_prefix(), "");
+  EXPECT_EQ(get_version_prefix(), version_prefix);
+}
+
+TEST(ConcatShared, JoinsAndCuts) {
+  const char *r = concat_shared("1.0-rc2", "/boards.txt");
+  EXPECT_EQ(r, concat_buffer);
+  EXPECT_STREQ(r, "1.0-rc2/boards.txt");
+
+  std::string a(3000, 'a'), b(3000, 'b');
+  r = concat_shared(a.c_str(), b.c_str());
+  EXPECT_EQ(strlen(r), 4095u);
+  EXPECT_EQ(std::string(r), a + std::string(1095, 'b'));
+
+  std::string huge(5000, 'h');
+  r = concat_shared(huge.c_str(), "tail");
+  EXPECT_EQ(std::string(r), std::string(4095, 'h'));
+}
+
+TEST(TrimToParent, Table) {
+  struct { const char *in, *out; } cases[] = {
+      {"C:/a/b/", "C:/a/"}, {"C:/a/b", "C:/a/"}, {"C:/", ""},
+      {"C:\\a\\", "C:\\"},  {"a", ""},            {"", ""},
+      {"/", ""},            {"/home/x/", "/home/"}, {"C:/a\\b/", "C:/a\\"},
+  };
+  for (auto &c : cases) {
+    char buf[260];
+    strcpy(buf, c.in);
+    trim_to_parent(buf);
+    EXPECT_STREQ(buf, c.out) << "from " << c.in;
+  }
+}
+
+TEST(TrimToParent, WalksUpToTheDriveList) {
+  char buf[260] = "C:/Users/x/Documents/";
+  const char *expect[] = {"C:/Users/x/", "C:/Users/", "C:/", ""};
+  for (const char *e : expect) {
+    trim_to_parent(buf);
+    EXPECT_STREQ(buf, e);
+  }
+}
+
+class DirExists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tolvex_core_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    file = dir + "/plain.txt";
+    FILE *f = fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("x", f);
+    fclose(f);
+  }
+  void TearDown() override {
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+  }
+  std::string dir, file;
+};
+
+TEST_F(DirExists, Table) {
+  EXPECT_FALSE(dir_exists(""));
+  EXPECT_TRUE(dir_exists(dir.c_str()));
+  EXPECT_TRUE(dir_exists((dir + "/").c_str()));
+  EXPECT_FALSE(dir_exists(file.c_str()));
+  EXPECT_FALSE(dir_exists((file + "/").c_str()));
+  EXPECT_FALSE(dir_exists((dir + "/missing/").c_str()));
+}
+
+}  // namespace
