@@ -1,7 +1,15 @@
 /*
-** POSIX stand-in for the Windows system calls of the installer.
+** POSIX stand-in for the Windows system calls of the installer: the same
+** answers from the nearest POSIX equivalents. The Documents folder is
+** $HOME/Documents/ when that is a folder, else $HOME/; an administrator is
+** the root user.
 */
 #include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform.h"
 
@@ -11,3 +19,33 @@ bool plat_dir_listable(const char *path) {
   closedir(d);
   return true;
 }
+
+int plat_make_dir(const char *path) { return mkdir(path, 0777) == 0 ? 0 : -1; }
+
+int plat_file_size(const char *path, long long *size) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  *size = (long long)st.st_size;
+  return 0;
+}
+
+int plat_remove_file(const char *path) { return unlink(path) == 0 ? 0 : -1; }
+
+int plat_replace_file(const char *from, const char *to) {
+  return rename(from, to) == 0 ? 0 : -1;
+}
+
+int plat_documents_folder(char *buf, size_t size) {
+  const char *home = getenv("HOME");
+  if (!home || !*home) return -1;
+  int n = snprintf(buf, size, "%s/Documents", home);
+  if (n > 0 && (size_t)n < size && plat_dir_listable(buf)) return 0;
+  n = snprintf(buf, size, "%s", home);
+  if (n <= 0 || (size_t)n >= size || !plat_dir_listable(buf)) return -1;
+  return 0;
+}
+
+static unsigned real_effective_uid(void) { return (unsigned)geteuid(); }
+unsigned (*plat_effective_uid)(void) = real_effective_uid;
+
+int plat_is_admin(void) { return plat_effective_uid() == 0 ? 1 : 0; }

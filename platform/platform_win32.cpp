@@ -1,12 +1,21 @@
 /*
-** Windows implementation of the installer's system calls.
+** Windows implementation of the installer's system calls: folder listing
+** and creation through the C runtime, the shell's Documents folder, and
+** the administrator test through an access check against a descriptor
+** that only the Administrators alias may read.
 */
+#include <windows.h>
+#include <shlobj.h>
+#include <direct.h>
 #include <io.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "platform.h"
 
-/* _findfirst on "path/*" is the listing test the folder browser uses. */
+/* _findfirst on "path/ *" is the listing the folder browser makes too. */
 bool plat_dir_listable(const char *path) {
   char pattern[272];
   size_t n = strlen(path);
@@ -20,4 +29,92 @@ bool plat_dir_listable(const char *path) {
   if (h == -1) return false;
   _findclose(h);
   return true;
+}
+
+int plat_make_dir(const char *path) { return _mkdir(path) == 0 ? 0 : -1; }
+
+int plat_file_size(const char *path, long long *size) {
+  struct _stati64 st;
+  if (_stati64(path, &st) != 0) return -1;
+  *size = (long long)st.st_size;
+  return 0;
+}
+
+int plat_remove_file(const char *path) { return _unlink(path) == 0 ? 0 : -1; }
+
+int plat_replace_file(const char *from, const char *to) {
+  DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  return MoveFileExA(from, to, flags) ? 0 : -1;
+}
+
+int plat_documents_folder(char *buf, size_t size) {
+  char path[MAX_PATH + 1];
+  if (!SHGetSpecialFolderPathA(NULL, path, CSIDL_PERSONAL, FALSE)) return -1;
+  size_t n = strlen(path);
+  if (n + 1 > size) return -1;
+  memcpy(buf, path, n + 1);
+  return 0;
+}
+
+static unsigned no_uid(void) { return 0; }
+unsigned (*plat_effective_uid)(void) = no_uid;
+
+static HANDLE open_token(void) {
+  HANDLE token = NULL;
+  const DWORD access = TOKEN_DUPLICATE | TOKEN_QUERY;
+  if (OpenThreadToken(GetCurrentThread(), access, TRUE, &token)) return token;
+  if (GetLastError() != ERROR_NO_TOKEN) return NULL;
+  if (OpenProcessToken(GetCurrentProcess(), access, &token)) return token;
+  return NULL;
+}
+
+/* Grants read only through the Administrators alias, then asks whether the
+** token would be let in: deny-only membership (UAC, not elevated) fails. */
+static int check_token(HANDLE token, PSID admins) {
+  int result = 0;
+  PACL acl = NULL;
+  PSECURITY_DESCRIPTOR sd =
+      (PSECURITY_DESCRIPTOR)LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH);
+  if (sd && InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION)) {
+    DWORD acl_size = GetLengthSid(admins) + 16;
+    acl = (PACL)LocalAlloc(LPTR, acl_size);
+    if (acl && InitializeAcl(acl, acl_size, ACL_REVISION) &&
+        AddAccessAllowedAce(acl, ACL_REVISION, 3, admins) &&
+        SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE)) {
+      SetSecurityDescriptorGroup(sd, admins, FALSE);
+      SetSecurityDescriptorOwner(sd, admins, FALSE);
+      if (IsValidSecurityDescriptor(sd)) {
+        GENERIC_MAPPING mapping = {1, 2, 0, 3};
+        PRIVILEGE_SET privileges;
+        DWORD privileges_size = sizeof privileges;
+        DWORD granted = 0;
+        BOOL status = FALSE;
+        if (AccessCheck(sd, token, 1, &mapping, &privileges, &privileges_size,
+                        &granted, &status) && status)
+          result = 1;
+      }
+    }
+  }
+  if (acl) LocalFree(acl);
+  if (sd) LocalFree(sd);
+  return result;
+}
+
+int plat_is_admin(void) {
+  HANDLE token = open_token();
+  if (!token) return 0;
+  int result = 0;
+  HANDLE duplicate = NULL;
+  if (DuplicateToken(token, SecurityImpersonation, &duplicate)) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = NULL;
+    if (AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                 DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins)) {
+      result = check_token(duplicate, admins);
+      FreeSid(admins);
+    }
+    CloseHandle(duplicate);
+  }
+  CloseHandle(token);
+  return result;
 }
