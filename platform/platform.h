@@ -30,6 +30,10 @@ int plat_replace_file(const char *from, const char *to);
 ** -1 when there is none or it does not fit. */
 int plat_documents_folder(char *buf, size_t size);
 
+/* The folder to start from when the system reports no Documents folder:
+** "C:/" on Windows, "/" elsewhere. */
+const char *plat_root_folder(void);
+
 /* 1 when the process runs with usable administrator rights, else 0.
 ** Asked afresh every time. */
 int plat_is_admin(void);

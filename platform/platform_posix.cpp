@@ -45,6 +45,8 @@ int plat_documents_folder(char *buf, size_t size) {
   return 0;
 }
 
+const char *plat_root_folder(void) { return "/"; }
+
 static unsigned real_effective_uid(void) { return (unsigned)geteuid(); }
 unsigned (*plat_effective_uid)(void) = real_effective_uid;
 

@@ -56,6 +56,8 @@ int plat_documents_folder(char *buf, size_t size) {
   return 0;
 }
 
+const char *plat_root_folder(void) { return "C:/"; }
+
 static unsigned no_uid(void) { return 0; }
 unsigned (*plat_effective_uid)(void) = no_uid;
 

@@ -1,0 +1,12 @@
+# The POSIX stand-in, and a syntax check of the Windows implementation
+# with the MinGW-w64 compiler when it is installed.
+add_executable(test_platform ${CMAKE_CURRENT_LIST_DIR}/test_platform.cpp)
+target_link_libraries(test_platform PRIVATE tolvex_platform GTest::gtest_main)
+gtest_discover_tests(test_platform)
+
+find_program(TOLVEX_MINGW_CXX x86_64-w64-mingw32-g++)
+if(TOLVEX_MINGW_CXX)
+  add_test(NAME platform_win32_compiles
+    COMMAND ${TOLVEX_MINGW_CXX} -std=c++17 -Wall -Wextra -Werror -fsyntax-only
+            ${CMAKE_SOURCE_DIR}/platform/platform_win32.cpp)
+endif()
