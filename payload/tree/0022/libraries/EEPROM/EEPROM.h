@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: 0022/libraries/EEPROM/EEPROM.h
+// A release is built from the vendor's tree.

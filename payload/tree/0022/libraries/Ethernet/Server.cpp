@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: 0022/libraries/Ethernet/Server.cpp
+// A release is built from the vendor's tree.

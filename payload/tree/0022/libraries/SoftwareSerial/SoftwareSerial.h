@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: 0022/libraries/SoftwareSerial/SoftwareSerial.h
+// A release is built from the vendor's tree.

@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: 1.0-rc1/libraries/Wire/Wire.h
+// A release is built from the vendor's tree.

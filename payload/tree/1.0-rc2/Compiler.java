@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: 1.0-rc2/Compiler.java
+// A release is built from the vendor's tree.

@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: cores/usb_disk/core_id.h
+// A release is built from the vendor's tree.

@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: cores/usb_serial/usb_api.cpp
+// A release is built from the vendor's tree.

@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: examples/Tolvex/Tutorial1/BlinkBoth/BlinkBoth.pde
+// A release is built from the vendor's tree.

@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: examples/Tolvex/Tutorial4/Potentiometer/Potentiometer.pde
+// A release is built from the vendor's tree.

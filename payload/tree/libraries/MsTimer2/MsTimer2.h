@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: libraries/MsTimer2/MsTimer2.h
+// A release is built from the vendor's tree.

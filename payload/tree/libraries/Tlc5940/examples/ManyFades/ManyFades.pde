@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: libraries/Tlc5940/examples/ManyFades/ManyFades.pde
+// A release is built from the vendor's tree.

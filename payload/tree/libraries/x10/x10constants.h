@@ -1,0 +1,2 @@
+// Sample file of the Tolvexkit payload: libraries/x10/x10constants.h
+// A release is built from the vendor's tree.
