@@ -1,0 +1,50 @@
+/*
+** The supported versions line for fixture payloads whose release folder
+** names run past its 255-character limit. Each case is its own program
+** (the line is built once per run), linked with its own payload table;
+** tests/ui.cmake names the folders VERSION_A to VERSION_D.
+*/
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ui.h"
+
+namespace {
+
+const std::string a = VERSION_A, b = VERSION_B, c = VERSION_C, d = VERSION_D;
+
+/* Two 120-character names bring the line to 242 characters. */
+void check_fixture(size_t c_length) {
+  ASSERT_EQ(a.size(), 120u);
+  ASSERT_EQ(b.size(), 120u);
+  ASSERT_EQ(c.size(), c_length);
+  ASSERT_EQ(d.size(), 5u);
+}
+
+#if defined(VERSIONS_CUT)
+TEST(SupportedVersionsText, CutsTheNameThatReachesTheLimit) {
+  check_fixture(20);
+  std::string text = supported_versions_text();
+  EXPECT_EQ(text, a + ", " + b + ", " + c.substr(0, 11));
+  EXPECT_EQ(text.size(), 255u);
+}
+#elif defined(VERSIONS_STOP)
+TEST(SupportedVersionsText, StopsBeforeANameStartingBeyond252) {
+  check_fixture(9);
+  std::string text = supported_versions_text();
+  EXPECT_EQ(text, a + ", " + b + ", " + c);
+  EXPECT_EQ(text.size(), 253u);
+}
+#elif defined(VERSIONS_AT_252)
+TEST(SupportedVersionsText, GoesOnAfterExactly252) {
+  check_fixture(8);
+  std::string text = supported_versions_text();
+  EXPECT_EQ(text, a + ", " + b + ", " + c + ", " + d.substr(0, 1));
+  EXPECT_EQ(text.size(), 255u);
+}
+#else
+#error "name the fixture case"
+#endif
+
+}  // namespace

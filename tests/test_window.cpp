@@ -1,0 +1,496 @@
+/*
+** The main window on a real X display (run under xvfb-run -a when there
+** is none): the window, wizard and page geometry, every page's widgets in
+** creation order, the pictures from the shipped payload, make_label's
+** measuring, which navigation arms the driver check, and Cancel/Done
+** ending the process with status 0.
+**
+** The interface is built once per process. Tests that let the driver
+** check fire come after those that inspect the pages as built.
+*/
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+/* after gtest: Xlib's macros (None, Bool) clash with its names */
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include "ui.h"
+
+namespace {
+
+class DisplayEnvironment : public testing::Environment {
+public:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) {
+      fprintf(stderr, "test_window needs an X display: run it under xvfb-run -a\n");
+      exit(1);
+    }
+    fl_open_display();  /* exits with a message when the display is unusable */
+    build_interface();
+  }
+};
+
+testing::Environment *const display_environment =
+    testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+const char *const checking_text =
+    "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
+    "moments....\n\nOk, let be honest, on a slow netbook this can take 15+ minutes.  It "
+    "may seem like this program has crashed, but Windows will eventually finish scanning "
+    "its registry.  Please be patient, maybe go get a cup of coffee... eventually this "
+    "will finish!";
+
+const Fl_Align ALIGN_149 = FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
+
+/* What one child of a page must be. A label made by make_label gives its
+** anchor in x and leaves w and h to be measured here. */
+struct Expected {
+  bool button;
+  Fl_Boxtype box;
+  int x, y, w, h;
+  const char *label;
+  int font, size;
+  Fl_Align align;
+  Fl_Color color;
+  int measured;           /* -1: fixed geometry; else make_label's centred */
+  bool picture;           /* shows an image exactly the box's size */
+  Fl_Callback *handler;   /* nullptr: not checked here */
+  bool active, visible;
+};
+
+Expected box(Fl_Boxtype type, int x, int y, int w, int h, Fl_Color color = FL_BACKGROUND_COLOR) {
+  return {false, type, x, y, w, h, nullptr, FL_HELVETICA, FL_NORMAL_SIZE, FL_ALIGN_CENTER,
+          color, -1, false, nullptr, true, true};
+}
+
+Expected picture(Fl_Boxtype type, int x, int y, int w, int h) {
+  Expected e = box(type, x, y, w, h);
+  e.picture = true;
+  return e;
+}
+
+Expected label(int x, int y, int font, int size, int centred, const char *text) {
+  Expected e = box(FL_NO_BOX, x, y, 0, 0);
+  e.label = text;
+  e.font = font;
+  e.size = size;
+  e.align = centred == 0 ? FL_ALIGN_LEFT | FL_ALIGN_INSIDE : FL_ALIGN_CENTER;
+  e.measured = centred;
+  return e;
+}
+
+Expected button(int x, int y, int w, const char *text, Fl_Callback *handler, bool active,
+                bool visible = true) {
+  Expected e = box(FL_UP_BOX, x, y, w, 26);
+  e.button = true;
+  e.label = text;
+  e.handler = handler;
+  e.active = active;
+  e.visible = visible;
+  return e;
+}
+
+Expected footer(int x, const char *text, Fl_Callback *handler, bool active) {
+  return button(x, 323, 90, text, handler, active);
+}
+
+Expected footer_rule() { return box(FL_THIN_DOWN_BOX, 4, 312, 492, 2); }
+
+void add_header(std::vector<Expected> *rows, const char *title, const char *subtitle) {
+  rows->push_back(box(FL_FLAT_BOX, 0, 0, 400, 60, FL_WHITE));
+  rows->push_back(label(10, 6, FL_HELVETICA_BOLD, 16, 0, title));
+  rows->push_back(label(16, 32, FL_HELVETICA, 16, 0, subtitle));
+  rows->push_back(picture(FL_FLAT_BOX, 400, 0, 100, 60));
+  rows->push_back(box(FL_THIN_DOWN_BOX, 0, 60, 500, 2));
+}
+
+/* Where make_label must put a box, measured independently here. */
+void measure_label(const Expected &e, int *x, int *w, int *h) {
+  fl_font(e.font, e.size);
+  float width = (float)fl_width(e.label);
+  *x = e.measured == 1 ? e.x - (int)ceilf(width * 0.5f) : e.x;
+  *w = (int)(ceilf(width) + 1.0f);
+  *h = fl_height() + fl_descent();
+}
+
+void check_child(Fl_Widget *widget, const Expected &e) {
+  SCOPED_TRACE(std::string("widget ") + (e.label ? e.label : "(no label)"));
+  EXPECT_EQ(dynamic_cast<Fl_Button *>(widget) != nullptr, e.button);
+  if (!e.button) {
+    EXPECT_NE(dynamic_cast<Fl_Box *>(widget), nullptr);
+  }
+  EXPECT_EQ(widget->box(), e.box);
+  int x = e.x, w = e.w, h = e.h;
+  if (e.measured >= 0) measure_label(e, &x, &w, &h);
+  EXPECT_EQ(widget->x(), x);
+  EXPECT_EQ(widget->y(), e.y);
+  EXPECT_EQ(widget->w(), w);
+  EXPECT_EQ(widget->h(), h);
+  if (e.label) {
+    ASSERT_NE(widget->label(), nullptr);
+    EXPECT_STREQ(widget->label(), e.label);
+  } else {
+    EXPECT_EQ(widget->label(), nullptr);
+  }
+  EXPECT_EQ(widget->labelfont(), e.font);
+  EXPECT_EQ(widget->labelsize(), e.size);
+  EXPECT_EQ(widget->align(), e.align);
+  EXPECT_EQ(widget->color(), e.color);
+  if (e.picture) {
+    ASSERT_NE(widget->image(), nullptr);
+    EXPECT_EQ(widget->image()->w(), e.w);
+    EXPECT_EQ(widget->image()->h(), e.h);
+  } else {
+    EXPECT_EQ(widget->image(), nullptr);
+  }
+  if (e.handler) {
+    EXPECT_EQ(widget->callback(), e.handler);
+  }
+  EXPECT_EQ(widget->active() != 0, e.active);
+  EXPECT_EQ(widget->visible() != 0, e.visible);
+}
+
+void check_page(Fl_Group *page, const std::vector<Expected> &rows) {
+  ASSERT_EQ(page->children(), (int)rows.size());
+  for (int i = 0; i < page->children(); i++) {
+    SCOPED_TRACE("child " + std::to_string(i));
+    check_child(page->child(i), rows[i]);
+  }
+}
+
+Fl_Callback *const no_handler = Fl_Widget::default_callback;
+
+/* ---- window, wizard and pages ----------------------------------------- */
+
+TEST(MainWindow, HoldsOnlyTheWizardWithSixPagesInOrder) {
+  EXPECT_EQ(main_window->w(), 500);
+  EXPECT_EQ(main_window->h(), 360);
+  EXPECT_STREQ(main_window->label(), "Tolvexkit 1.01 Installer");
+  ASSERT_EQ(main_window->children(), 1);
+  EXPECT_EQ(main_window->child(0), wizard);
+  EXPECT_EQ(wizard->x(), 0);
+  EXPECT_EQ(wizard->y(), 0);
+  EXPECT_EQ(wizard->w(), 500);
+  EXPECT_EQ(wizard->h(), 360);
+  EXPECT_EQ(wizard->label(), nullptr);
+  Fl_Group *const pages[] = {welcome_page, driver_page, folder_page,
+                             library_page, install_page, finish_page};
+  ASSERT_EQ(wizard->children(), 6);
+  for (int i = 0; i < 6; i++) {
+    SCOPED_TRACE("page " + std::to_string(i));
+    ASSERT_NE(pages[i], nullptr);
+    EXPECT_EQ(wizard->child(i), pages[i]);
+    EXPECT_EQ(pages[i]->x(), 0);
+    EXPECT_EQ(pages[i]->y(), 0);
+    EXPECT_EQ(pages[i]->w(), 500);
+    EXPECT_EQ(pages[i]->h(), 360);
+    EXPECT_EQ(pages[i]->label(), nullptr);
+  }
+}
+
+TEST(Pages, WelcomePageAsBuilt) {
+  std::vector<Expected> rows = {
+      picture(FL_FLAT_BOX, 0, 0, 144, 312),
+      box(FL_FLAT_BOX, 144, 0, 356, 312, FL_WHITE),
+      footer_rule(),
+      box(FL_THIN_DOWN_BOX, 144, 0, 2, 312),
+      label(323, 6, FL_HELVETICA_BOLD, 30, 1, "Tolvexkit"),
+      label(323, 48, FL_HELVETICA, 12, 1, "Version 1.01"),
+      picture(FL_THIN_DOWN_BOX, 162, 76, 320, 113),
+      label(323, 196, FL_HELVETICA, 12, 1, "for Arduino"),
+      label(323, 212, FL_HELVETICA, 12, 1, "0022, 1.0-rc1, 1.0-rc2"),
+      box(FL_NO_BOX, 176, 244, 292, 130),
+      footer(160, "Back", on_back, false),
+      footer(260, "Next", on_next, true),
+      footer(390, "Cancel", on_cancel, true),
+  };
+  rows[9].label = "This installer adds files to your Arduino software so you can build and "
+                  "run sketches on Tolvex.";
+  rows[9].align = ALIGN_149;
+  check_page(welcome_page, rows);
+}
+
+TEST(Pages, DriverPageAsBuilt) {
+  std::vector<Expected> rows;
+  add_header(&rows, "Virtual Serial Driver", "Install support for USB Serial");
+  Expected message = box(FL_THIN_DOWN_BOX, 32, 92, 436, 152, FL_WHITE);
+  message.label = checking_text;
+  message.align = ALIGN_149;
+  rows.push_back(message);
+  rows.push_back(footer_rule());
+  rows.push_back(footer(160, "Back", on_back, false));
+  rows.push_back(footer(390, "Cancel", on_cancel, false));
+  rows.push_back(footer(260, "Next", on_next, false));
+  rows.push_back(button(320, 260, 150, "Skip Driver Install", nullptr, false, false));
+  rows.push_back(button(30, 260, 120, "Update Driver", nullptr, false, false));
+  check_page(driver_page, rows);
+  EXPECT_EQ(driver_message, driver_page->child(5));
+  EXPECT_EQ(driver_back, driver_page->child(7));
+  EXPECT_EQ(driver_cancel, driver_page->child(8));
+  EXPECT_EQ(driver_next, driver_page->child(9));
+  EXPECT_EQ(skip_driver_button, driver_page->child(10));
+  EXPECT_EQ(update_driver_button, driver_page->child(11));
+}
+
+/* The folder, library and install pages as far as their frame goes. */
+TEST(Pages, InnerPageFrames) {
+  struct Frame {
+    Fl_Group *page;
+    const char *title, *subtitle;
+    Expected second, third;
+  };
+  const Frame frames[] = {
+      {folder_page, "Select Arduino Folder", "Choose Arduino location to install Tolvexkit",
+       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true)},
+      {library_page, "Libraries to Install", "Choose additional libraries install",
+       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true)},
+      {install_page, "Copy Files To Arduino Folder", "Click install to begin",
+       footer(260, "Install", nullptr, true), footer(390, "Cancel", on_cancel, true)},
+  };
+  for (const Frame &f : frames) {
+    SCOPED_TRACE(f.title);
+    std::vector<Expected> rows;
+    add_header(&rows, f.title, f.subtitle);
+    rows.push_back(footer_rule());
+    rows.push_back(footer(160, "Back", on_back, true));
+    rows.push_back(f.second);
+    rows.push_back(f.third);
+    check_page(f.page, rows);
+  }
+  EXPECT_EQ(folder_next, folder_page->child(8));
+  EXPECT_EQ(install_back, install_page->child(6));
+  EXPECT_EQ(install_button, install_page->child(7));
+  EXPECT_EQ(install_cancel, install_page->child(8));
+}
+
+TEST(Pages, FinishPageAsBuilt) {
+  std::vector<Expected> rows = {picture(FL_NO_BOX, 5, 65, 490, 242)};
+  add_header(&rows, "Finished", "All files were installed");
+  rows.push_back(footer_rule());
+  rows.push_back(footer(160, "Back", on_back, false));
+  rows.push_back(footer(260, "Next", no_handler, false));
+  rows.push_back(footer(390, "Done", on_cancel, true));
+  check_page(finish_page, rows);
+}
+
+TEST(Pages, HeadersShareOneIcon) {
+  ASSERT_NE(header_icon, nullptr);
+  EXPECT_EQ(header_icon->w(), 100);
+  EXPECT_EQ(header_icon->h(), 60);
+  Fl_Group *const inner[] = {driver_page, folder_page, library_page, install_page};
+  for (Fl_Group *page : inner) EXPECT_EQ(page->child(3)->image(), header_icon);
+  EXPECT_EQ(finish_page->child(4)->image(), header_icon);
+}
+
+/* ---- make_label ---------------------------------------------------------- */
+
+TEST(MakeLabel, MeasuresTheTextInItsOwnFont) {
+  struct Case {
+    int x, y, font, size, centred;
+    const char *text;
+  };
+  const Case cases[] = {
+      {323, 6, FL_HELVETICA_BOLD, 30, 1, "Tolvexkit"},
+      {323, 212, FL_HELVETICA, 12, 1, "0022, 1.0-rc1, 1.0-rc2"},
+      {323, 100, FL_HELVETICA, 12, 1, "i"},
+      {10, 6, FL_HELVETICA_BOLD, 16, 0, "Virtual Serial Driver"},
+      {64, 80, FL_HELVETICA, 16, 0, "Files to be installed:............"},
+      {50, 50, FL_TIMES, 20, 2, "not centred, not left"},
+      {0, 0, FL_HELVETICA, 14, 0, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    fl_font(FL_COURIER, 40);  /* a different font selected beforehand */
+    Fl_Group group(0, 0, 500, 360);
+    Fl_Box *made = make_label(c.x, c.y, c.font, c.size, c.centred, c.text);
+    group.end();
+    ASSERT_EQ(group.children(), 1);
+    EXPECT_EQ(group.child(0), made);
+    EXPECT_EQ(made->label(), c.text);  /* attached, not copied */
+
+    fl_font(c.font, c.size);
+    float width = (float)fl_width(c.text);
+    int x = c.centred == 1 ? c.x - (int)ceilf(width * 0.5f) : c.x;
+    EXPECT_EQ(made->box(), FL_NO_BOX);
+    EXPECT_EQ(made->x(), x);
+    EXPECT_EQ(made->y(), c.y);
+    EXPECT_EQ(made->w(), (int)ceilf(width) + 1);
+    EXPECT_EQ(made->h(), fl_height() + fl_descent());
+    EXPECT_EQ(made->labelfont(), c.font);
+    EXPECT_EQ(made->labelsize(), c.size);
+    EXPECT_EQ(made->align(), c.centred == 0 ? FL_ALIGN_LEFT | FL_ALIGN_INSIDE : FL_ALIGN_CENTER);
+  }
+}
+
+/* A centred label is just wide enough: its box centre is the anchor,
+** give or take the rounding of half a pixel and the extra pixel. */
+TEST(MakeLabel, CentredBoxSitsOnTheAnchor) {
+  Fl_Group group(0, 0, 500, 360);
+  Fl_Box *made = make_label(323, 6, FL_HELVETICA_BOLD, 30, 1, "Tolvexkit");
+  group.end();
+  int centre2 = 2 * made->x() + made->w();  /* twice the box centre */
+  EXPECT_GE(centre2, 2 * 323 - 1);
+  EXPECT_LE(centre2, 2 * 323 + 1);
+  EXPECT_GT(made->w(), 60);  /* size 30 bold text is wide */
+}
+
+/* ---- showing the window ----------------------------------------------------- */
+
+TEST(Showing, StartsOnTheWelcomePageWithItsHandle) {
+  char name[] = "test_window";
+  char *argv[] = {name, nullptr};
+  show_main_window(1, argv);
+  for (int i = 0; i < 20; i++) Fl::wait(0.01);
+  ASSERT_TRUE(main_window->shown());
+  EXPECT_NE(main_window_handle, nullptr);
+  EXPECT_EQ(main_window_handle, (void *)(uintptr_t)fl_xid(main_window));
+  EXPECT_EQ(wizard->value(), welcome_page);
+  EXPECT_TRUE(welcome_page->visible());
+  Fl_Group *const hidden[] = {driver_page, folder_page, library_page, install_page, finish_page};
+  for (Fl_Group *page : hidden) EXPECT_FALSE(page->visible());
+  EXPECT_FALSE(welcome_page->child(10)->active());  /* Back greyed */
+}
+
+/* ---- navigation and the driver check timeout ------------------------------ */
+
+TEST(Navigation, OnlyEntriesIntoTheDriverPageArmTheCheck) {
+  struct Move {
+    Fl_Group **from;
+    Fl_Callback *handler;
+    Fl_Group **to;
+    bool arms;
+    const char *what;
+  };
+  const Move moves[] = {
+      {&welcome_page, on_next, &driver_page, true, "Next on welcome"},
+      {&driver_page, on_back, &welcome_page, false, "Back on driver"},
+      {&driver_page, on_next, &folder_page, false, "Next on driver"},
+      {&folder_page, on_back, &driver_page, true, "Back on folder"},
+      {&folder_page, on_next, &library_page, false, "Next on folder"},
+      {&library_page, on_back, &folder_page, false, "Back on library"},
+      {&library_page, on_next, &install_page, false, "Next on library"},
+      {&install_page, on_back, &library_page, false, "Back on install"},
+  };
+  for (const Move &m : moves) {
+    SCOPED_TRACE(m.what);
+    Fl::remove_timeout(on_driver_check);
+    wizard->value(*m.from);
+    m.handler(nullptr, nullptr);
+    EXPECT_EQ(wizard->value(), *m.to);
+    EXPECT_EQ(Fl::has_timeout(on_driver_check) != 0, m.arms);
+  }
+  Fl::remove_timeout(on_driver_check);
+  wizard->value(welcome_page);
+}
+
+/* Runs the event loop until the driver check has fired (at most 5 s). */
+bool wait_for_driver_check(void) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Fl::has_timeout(on_driver_check) && std::chrono::steady_clock::now() < deadline)
+    Fl::wait(0.05);
+  return !Fl::has_timeout(on_driver_check);
+}
+
+TEST(Navigation, NextOnWelcomeRunsTheCheckOnlyWhenTheLoopTurns) {
+  Fl::remove_timeout(on_driver_check);
+  wizard->value(welcome_page);
+  welcome_page->child(11)->do_callback();  /* "Next" */
+  ASSERT_EQ(wizard->value(), driver_page);
+  EXPECT_FALSE(driver_back->active());
+  EXPECT_FALSE(driver_cancel->active());
+  ASSERT_TRUE(wait_for_driver_check());
+  EXPECT_TRUE(driver_back->active());
+  EXPECT_TRUE(driver_cancel->active());
+  EXPECT_EQ(wizard->value(), driver_page);
+}
+
+TEST(Navigation, DriverPageLetsTheUserGoOn) {
+  Fl::remove_timeout(on_driver_check);
+  wizard->value(folder_page);
+  folder_page->child(6)->do_callback();  /* "Back" */
+  ASSERT_EQ(wizard->value(), driver_page);
+  ASSERT_TRUE(wait_for_driver_check());
+  EXPECT_TRUE(driver_next->active());
+  EXPECT_EQ(driver_next->callback(), on_next);
+  driver_next->do_callback();
+  EXPECT_EQ(wizard->value(), folder_page);
+  EXPECT_FALSE(Fl::has_timeout(on_driver_check));
+}
+
+/* Reaching the finish page is the install loop's business; here the wizard
+** is put there directly. Back and Next stay inactive. */
+TEST(Navigation, FinishPageOffersOnlyDone) {
+  wizard->value(finish_page);
+  for (int i = 0; i < 5; i++) Fl::wait(0.01);
+  EXPECT_TRUE(finish_page->visible());
+  EXPECT_FALSE(finish_page->child(7)->active());
+  EXPECT_FALSE(finish_page->child(8)->active());
+  EXPECT_TRUE(finish_page->child(9)->active());
+  wizard->value(welcome_page);
+}
+
+/* ---- ending the program -------------------------------------------------- */
+
+void never_fires(void *) { _exit(3); }
+
+/* Runs the widget's callback in a child process while a timeout is still
+** pending; returns the child's wait status. */
+int status_after_callback(Fl_Widget *widget) {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    Fl::add_timeout(0.0, never_fires);
+    widget->do_callback();
+    _exit(99);  /* the callback returned instead of ending the process */
+  }
+  int status = -1;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return status;
+}
+
+TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
+  struct Case {
+    Fl_Group **page;
+    int child;
+    const char *label;
+  };
+  const Case cases[] = {
+      {&welcome_page, 12, "Cancel"}, {&driver_page, 8, "Cancel"},
+      {&folder_page, 7, "Cancel"},   {&library_page, 7, "Cancel"},
+      {&install_page, 8, "Cancel"},  {&finish_page, 9, "Done"},
+  };
+  for (const Case &c : cases) {
+    Fl_Widget *button = (*c.page)->child(c.child);
+    SCOPED_TRACE(std::to_string(c.child) + " " + c.label);
+    ASSERT_STREQ(button->label(), c.label);
+    int status = status_after_callback(button);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+TEST(Ending, OnCancelExitsWithStatusZero) {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    on_cancel(nullptr, nullptr);
+    _exit(99);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
