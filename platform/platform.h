@@ -17,6 +17,12 @@ bool plat_dir_listable(const char *path);
 /* Creates one folder (its parent must exist). */
 int plat_make_dir(const char *path);
 
+/* What is at path: PLAT_ABSENT when nothing is (no such entry, or a
+** folder on the way is missing or is a file), PLAT_FOLDER or PLAT_FILE
+** (anything that is not a folder); -1 when the system cannot tell. */
+enum { PLAT_ABSENT = 0, PLAT_FILE = 1, PLAT_FOLDER = 2 };
+int plat_path_kind(const char *path);
+
 /* Size in bytes of the file at path; -1 when it cannot be queried. */
 int plat_file_size(const char *path, long long *size);
 

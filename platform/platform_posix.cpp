@@ -5,6 +5,7 @@
 ** the root user.
 */
 #include <dirent.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +22,13 @@ bool plat_dir_listable(const char *path) {
 }
 
 int plat_make_dir(const char *path) { return mkdir(path, 0777) == 0 ? 0 : -1; }
+
+int plat_path_kind(const char *path) {
+  struct stat st;
+  if (stat(path, &st) != 0)
+    return (errno == ENOENT || errno == ENOTDIR) ? PLAT_ABSENT : -1;
+  return S_ISDIR(st.st_mode) ? PLAT_FOLDER : PLAT_FILE;
+}
 
 int plat_file_size(const char *path, long long *size) {
   struct stat st;

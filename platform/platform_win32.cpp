@@ -33,6 +33,15 @@ bool plat_dir_listable(const char *path) {
 
 int plat_make_dir(const char *path) { return _mkdir(path) == 0 ? 0 : -1; }
 
+int plat_path_kind(const char *path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? PLAT_ABSENT : -1;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PLAT_FOLDER : PLAT_FILE;
+}
+
 int plat_file_size(const char *path, long long *size) {
   struct _stati64 st;
   if (_stati64(path, &st) != 0) return -1;

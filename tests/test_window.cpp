@@ -37,6 +37,10 @@ public:
       exit(1);
     }
     fl_open_display();  /* exits with a message when the display is unusable */
+    /* The folder page starts in an empty home folder: no Arduino there. */
+    static char home[] = "/tmp/tolvex_window_home_XXXXXX";
+    if (!mkdtemp(home)) exit(1);
+    setenv("HOME", home, 1);
     build_interface();
   }
 };
@@ -243,35 +247,47 @@ TEST(Pages, DriverPageAsBuilt) {
   EXPECT_EQ(update_driver_button, driver_page->child(11));
 }
 
-/* The folder, library and install pages as far as their frame goes. */
+void check_children(Fl_Group *page, int first, const std::vector<Expected> &rows) {
+  ASSERT_LE(first + (int)rows.size(), page->children());
+  for (size_t i = 0; i < rows.size(); i++) {
+    SCOPED_TRACE("child " + std::to_string(first + (int)i));
+    check_child(page->child(first + (int)i), rows[i]);
+  }
+}
+
+/* The frame of the folder, library and install pages: the header first,
+** the footer rule and buttons last (the install page's rule comes before
+** its body). The bodies have tests of their own. */
 TEST(Pages, InnerPageFrames) {
   struct Frame {
     Fl_Group *page;
     const char *title, *subtitle;
+    bool rule_before_body;
     Expected second, third;
   };
   const Frame frames[] = {
       {folder_page, "Select Arduino Folder", "Choose Arduino location to install Tolvexkit",
+       false, footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, false)},
+      {library_page, "Libraries to Install", "Choose additional libraries install", false,
        footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true)},
-      {library_page, "Libraries to Install", "Choose additional libraries install",
-       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true)},
-      {install_page, "Copy Files To Arduino Folder", "Click install to begin",
-       footer(260, "Install", nullptr, true), footer(390, "Cancel", on_cancel, true)},
+      {install_page, "Copy Files To Arduino Folder", "Click install to begin", true,
+       footer(260, "Install", on_install, true), footer(390, "Cancel", on_cancel, true)},
   };
   for (const Frame &f : frames) {
     SCOPED_TRACE(f.title);
-    std::vector<Expected> rows;
-    add_header(&rows, f.title, f.subtitle);
-    rows.push_back(footer_rule());
-    rows.push_back(footer(160, "Back", on_back, true));
-    rows.push_back(f.second);
-    rows.push_back(f.third);
-    check_page(f.page, rows);
+    std::vector<Expected> header;
+    add_header(&header, f.title, f.subtitle);
+    check_children(f.page, 0, header);
+    std::vector<Expected> buttons = {footer(160, "Back", on_back, true), f.second, f.third};
+    int n = f.page->children();
+    check_children(f.page, n - 3, buttons);
+    check_children(f.page, f.rule_before_body ? 5 : n - 4, {footer_rule()});
   }
-  EXPECT_EQ(folder_next, folder_page->child(8));
-  EXPECT_EQ(install_back, install_page->child(6));
-  EXPECT_EQ(install_button, install_page->child(7));
-  EXPECT_EQ(install_cancel, install_page->child(8));
+  EXPECT_EQ(folder_next, folder_page->child(folder_page->children() - 1));
+  int n = install_page->children();
+  EXPECT_EQ(install_back, install_page->child(n - 3));
+  EXPECT_EQ(install_button, install_page->child(n - 2));
+  EXPECT_EQ(install_cancel, install_page->child(n - 1));
 }
 
 TEST(Pages, FinishPageAsBuilt) {
@@ -418,7 +434,7 @@ TEST(Navigation, NextOnWelcomeRunsTheCheckOnlyWhenTheLoopTurns) {
 TEST(Navigation, DriverPageLetsTheUserGoOn) {
   Fl::remove_timeout(on_driver_check);
   wizard->value(folder_page);
-  folder_page->child(6)->do_callback();  /* "Back" */
+  folder_page->child(folder_page->children() - 3)->do_callback();  /* "Back" */
   ASSERT_EQ(wizard->value(), driver_page);
   ASSERT_TRUE(wait_for_driver_check());
   EXPECT_TRUE(driver_next->active());
@@ -467,11 +483,12 @@ TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
   };
   const Case cases[] = {
       {&welcome_page, 12, "Cancel"}, {&driver_page, 8, "Cancel"},
-      {&folder_page, 7, "Cancel"},   {&library_page, 7, "Cancel"},
-      {&install_page, 8, "Cancel"},  {&finish_page, 9, "Done"},
+      {&folder_page, -2, "Cancel"},  {&library_page, -2, "Cancel"},
+      {&install_page, -1, "Cancel"}, {&finish_page, 9, "Done"},
   };
   for (const Case &c : cases) {
-    Fl_Widget *button = (*c.page)->child(c.child);
+    int index = c.child < 0 ? (*c.page)->children() + c.child : c.child;
+    Fl_Widget *button = (*c.page)->child(index);
     SCOPED_TRACE(std::to_string(c.child) + " " + c.label);
     ASSERT_STREQ(button->label(), c.label);
     int status = status_after_callback(button);

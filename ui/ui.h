@@ -57,4 +57,65 @@ void build_driver_body(void);
 void build_driver_buttons(void);
 void on_driver_check(void *);
 
+/* ---- folder page ----------------------------------------------------- */
+
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
+
+/* browse_dir is the folder listed; arduino_dir the folder chosen, the base
+** of the whole installation. Both '/'-separated, ending in '/', or "" for
+** the drive list. */
+extern char browse_dir[PATH_SIZE];
+extern char arduino_dir[PATH_SIZE];
+extern Fl_Choice *path_menu;
+extern Fl_File_Browser *folder_browser;
+
+/* The Documents folder, '/'-separated with a trailing '/' (static). */
+const char *start_folder(void);
+void filter_hidden_entries(void);
+void rebuild_path_menu(void);
+/* Runs detection on arduino_dir and sets folder_next to match. */
+void update_folder_next(void);
+void on_browser_select(Fl_Widget *, void *);
+void on_path_menu(Fl_Widget *, void *);
+/* The menu and the browser, made between the header and the footer. */
+void build_folder_body(void);
+
+/* ---- library page ---------------------------------------------------- */
+
+#include <FL/Fl_Check_Browser.H>
+#include <FL/Fl_Round_Button.H>
+
+extern Fl_Check_Browser *library_browser;
+extern Fl_Round_Button *all_button, *none_button;
+extern Fl_Box *library_name_box, *library_image_box, *library_gap_box, *library_text_box;
+
+void fill_library_list(void);
+/* 1-based position of the library called name, 0 when not listed. */
+int library_index(const char *name);
+bool library_selected(const char *name);
+/* Shows item i (0-based) in the panel: name, picture, description. */
+void show_library_info(int i);
+void on_library_change(Fl_Widget *, void *);
+void on_all(Fl_Widget *, void *);
+void on_none(Fl_Widget *, void *);
+void build_library_body(void);
+
+/* ---- install page ---------------------------------------------------- */
+
+#include <FL/Fl_Progress.H>
+
+extern Fl_Box *install_caption, *install_status;
+extern Fl_Progress *install_progress;
+/* The payload index install_step handles next. */
+extern int install_index;
+
+void on_install(Fl_Widget *, void *);
+void install_step(void *);
+void install_done(void *);
+void install_failed(void *);
+/* The failure message with its advice (static, at most 1023 chars). */
+const char *install_error_text(void);
+void build_install_body(void);
+
 #endif

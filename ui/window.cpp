@@ -170,18 +170,19 @@ static void build_driver_page(void) {
 static void build_folder_page(void) {
   folder_page = begin_page();
   make_page_header("Select Arduino Folder", "Choose Arduino location to install Tolvexkit");
-  /* the folder browser goes here */
+  build_folder_body();
   make_footer_rule();
   make_footer_button(BACK_X, "Back", on_back);
   make_footer_button(CANCEL_X, "Cancel", on_cancel);
   folder_next = make_footer_button(NEXT_X, "Next", on_next);
+  update_folder_next();
   folder_page->end();
 }
 
 static void build_library_page(void) {
   library_page = begin_page();
   make_page_header("Libraries to Install", "Choose additional libraries install");
-  /* the library list and its panel go here */
+  build_library_body();
   make_footer_rule();
   make_footer_button(BACK_X, "Back", on_back);
   make_footer_button(CANCEL_X, "Cancel", on_cancel);
@@ -193,10 +194,9 @@ static void build_install_page(void) {
   install_page = begin_page();
   make_page_header("Copy Files To Arduino Folder", "Click install to begin");
   make_footer_rule();
-  /* the caption, progress bar and status box go here */
-  /* Install gets its handler together with the install loop. */
+  build_install_body();
   install_back = make_footer_button(BACK_X, "Back", on_back);
-  install_button = make_footer_button(NEXT_X, "Install", nullptr);
+  install_button = make_footer_button(NEXT_X, "Install", on_install);
   install_cancel = make_footer_button(CANCEL_X, "Cancel", on_cancel);
   install_page->end();
 }

@@ -1,0 +1,214 @@
+/*
+** Version detection: runs the tests of each release's directory_criteria.txt
+** against a folder and records the first release whose tests all pass.
+**
+** A criteria file holds one test per LF-terminated line, chosen by a
+** keyword at the line start ("dir:", "file:", "zipfile:", "zipcksum:");
+** other lines are ignored and the first failing test rejects the folder.
+** All work happens in one 772-byte buffer: the folder (cut at 731
+** characters) joined with the test's value (the whole stays within 770
+** characters) and, for a jar test, the pieces of the class entry read
+** from the archive. Every archive and entry opened here is closed again
+** on every path. Tests never write a message.
+*/
+#include <stdio.h>
+#include <string.h>
+
+#include <zip.h>
+
+#include "core.h"
+#include "detect.h"
+
+namespace {
+
+/* The folder keeps at most 731 characters, which leaves at least 39 for
+** the value and one for the terminator. */
+enum { FOLDER_COPY_SIZE = 732, JOINED_ROOM = CRITERIA_BUFFER_SIZE - 1 };
+
+enum TestKind { TEST_DIR, TEST_FILE, TEST_ZIPFILE, TEST_ZIPCKSUM };
+
+struct Keyword {
+  const char *text;
+  size_t length;
+  TestKind kind;
+};
+
+const Keyword keywords[] = {
+    {"dir:", 4, TEST_DIR},
+    {"file:", 5, TEST_FILE},
+    {"zipfile:", 8, TEST_ZIPFILE},
+    {"zipcksum:", 9, TEST_ZIPCKSUM},
+};
+
+const Keyword *match_keyword(const char *line, size_t length) {
+  for (const Keyword &k : keywords)
+    if (length >= k.length && memcmp(line, k.text, k.length) == 0) return &k;
+  return nullptr;
+}
+
+bool file_readable(const char *path) {
+  FILE *f = fopen(path, "r");
+  if (!f) return false;
+  fclose(f);
+  return true;
+}
+
+/* Read-only: detection never changes an archive. */
+zip_t *open_archive(const char *path) {
+  int error = 0;
+  return zip_open(path, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+}
+
+bool archive_opens(const char *path) {
+  zip_t *archive = open_archive(path);
+  if (!archive) return false;
+  zip_discard(archive);
+  return true;
+}
+
+/* Feeds up to size bytes of an open entry into *crc, reading through
+** buffer. A read error fails; an early end of data just stops. */
+bool read_entry_cksum(zip_file_t *file, char *buffer, zip_uint64_t size, uint32_t *crc) {
+  zip_uint64_t remaining = size;
+  while (remaining > 0) {
+    const zip_uint64_t piece = CRITERIA_BUFFER_SIZE;
+    zip_uint64_t want = remaining < piece ? remaining : piece;
+    zip_int64_t got = zip_fread(file, buffer, want);
+    if (got < 0) return false;
+    if (got == 0) break;
+    *crc = cksum_update(*crc, buffer, (size_t)got);
+    remaining -= (zip_uint64_t)got;
+  }
+  return true;
+}
+
+/* The entry test on an open archive. test->entry points into buffer, which
+** the reading overwrites, so it is used only before the entry is opened. */
+bool entry_matches(zip_t *archive, char *buffer, const ZipCksumTest *test) {
+  zip_int64_t index = zip_name_locate(archive, test->entry, 0);
+  if (index < 0) return false;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, (zip_uint64_t)index, 0, &stat) < 0) return false;
+  if (!(stat.valid & ZIP_STAT_SIZE)) return false;
+  zip_uint64_t size = stat.size;
+  if (size != test->size1 && size != test->size2) return false;
+  zip_file_t *file = zip_fopen_index(archive, (zip_uint64_t)index, 0);
+  if (!file) return false;
+  uint32_t crc = 0;
+  bool read_ok = read_entry_cksum(file, buffer, size, &crc);
+  zip_fclose(file);
+  if (!read_ok) return false;
+  /* Always the stat size: a short entry then cannot reach the number. */
+  uint32_t sum = cksum_finish(crc, size);
+  return sum == test->cksum1 || sum == test->cksum2;
+}
+
+/* buffer holds folder + value; value starts at value. */
+bool zipcksum_passes(char *buffer, char *value) {
+  ZipCksumTest test;
+  if (!zipcksum_parse(value, &test)) return false;
+  zip_t *archive = open_archive(buffer);
+  if (!archive) return false;
+  bool ok = entry_matches(archive, buffer, &test);
+  zip_discard(archive);
+  return ok;
+}
+
+bool test_passes(TestKind kind, char *buffer, char *value) {
+  switch (kind) {
+    case TEST_DIR: return dir_exists(buffer);
+    case TEST_FILE: return file_readable(buffer);
+    case TEST_ZIPFILE: return archive_opens(buffer);
+    case TEST_ZIPCKSUM: return zipcksum_passes(buffer, value);
+  }
+  return false;
+}
+
+/* One line of a criteria file; lines without a keyword pass. */
+bool line_passes(const char *folder, const char *line, size_t length, char *buffer) {
+  char *value = copy_bounded(buffer, FOLDER_COPY_SIZE, folder);
+  size_t room = JOINED_ROOM - (size_t)(value - buffer);
+  const Keyword *keyword = match_keyword(line, length);
+  if (!keyword) return true;
+  size_t value_length = length - keyword->length;
+  size_t copy_size = value_length + 1 < room ? value_length + 1 : room;
+  copy_bounded(value, copy_size, line + keyword->length);
+  return test_passes(keyword->kind, buffer, value);
+}
+
+bool parse_u32(const char *text, uint32_t *out) {
+  if (*text < '0' || *text > '9') return false;
+  uint64_t n = 0;
+  for (; *text >= '0' && *text <= '9'; text++) {
+    n = n * 10 + (uint64_t)(*text - '0');
+    if (n > 0xFFFFFFFFu) return false;
+  }
+  *out = (uint32_t)n;
+  return true;
+}
+
+char *skip_spaces(char *text) {
+  while (*text == ' ') text++;
+  return text;
+}
+
+void record_version(const char *name, int length) {
+  int n = length < VERSION_PREFIX_SIZE - 1 ? length : VERSION_PREFIX_SIZE - 1;
+  memcpy(version_prefix, name, (size_t)n);
+  version_prefix[n] = '\0';
+  version_prefix_len = n;
+}
+
+}  // namespace
+
+int zipcksum_parse(char *value, ZipCksumTest *test) {
+  char *space = strchr(value, ' ');
+  if (!space) return 0;
+  while (*space == ' ') *space++ = '\0';
+  uint32_t *fields[4] = {&test->cksum1, &test->size1, &test->cksum2, &test->size2};
+  char *pos = space;
+  for (uint32_t *field : fields) {
+    if (!parse_u32(pos, field)) return 0;
+    char *next = strchr(pos, ' ');
+    if (!next) return 0;
+    pos = skip_spaces(next);
+  }
+  if (!*pos) return 0;
+  test->jar = value;
+  test->entry = pos;
+  return 1;
+}
+
+int criteria_match(const char *folder, int index) {
+  if (!folder || index < 0 || index > PAYLOAD_COUNT - 1) return 0;
+  const char *data = reinterpret_cast<const char *>(payload_data[index]);
+  size_t size = payload_size[index];
+  char buffer[CRITERIA_BUFFER_SIZE];
+  size_t start = 0;
+  while (start < size) {
+    const char *lf = static_cast<const char *>(memchr(data + start, '\n', size - start));
+    size_t end = lf ? (size_t)(lf - data) : size;
+    if (!line_passes(folder, data + start, end - start, buffer)) return 0;
+    start = end + 1;
+  }
+  return 1;
+}
+
+int criteria_version_length(int index) {
+  if (index < 0 || index > PAYLOAD_COUNT - 1) return -1;
+  const char *marker = strstr(payload_name[index], CRITERIA_MARKER);
+  return marker ? (int)(marker - payload_name[index]) : -1;
+}
+
+int detect_version(const char *folder) {
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    int length = criteria_version_length(i);
+    if (length < 0 || !criteria_match(folder, i)) continue;
+    record_version(payload_name[i], length);
+    return 1;
+  }
+  version_prefix[0] = '\0';
+  version_prefix_len = 0;
+  return 0;
+}

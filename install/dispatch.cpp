@@ -1,0 +1,166 @@
+/*
+** The install dispatcher: decides from a payload entry's name (and, for
+** obsolete core files, its size and first bytes) what the entry is and
+** where it belongs for the detected release, then writes it, merges it
+** into the board list, patches it into the jar, removes the core file it
+** marks as obsolete, or skips it. The first rule that matches decides.
+**
+** Destinations come from the release's locations.txt; a key that does not
+** resolve fails the entry, so nothing is placed by guesswork.
+*/
+#include <string.h>
+
+#include "core.h"
+#include "detect.h"
+#include "install.h"
+#include "platform.h"
+
+int antivirus_hint;
+
+static const char kObsoleteMarker[] = "// this file no longer used";
+enum { OBSOLETE_ENTRY_SIZE = 28, LIBRARY_NAME_SIZE = 256 };
+
+int copy_location(const char *key, char *value) {
+  const char *found = location_lookup(key);
+  if (!found) {
+    set_error("Unable to find the install location %s in \"%s/WINDOWS/locations.txt\".", key,
+              version_prefix);
+    return -1;
+  }
+  copy_bounded(value, LOCATION_VALUE_SIZE, found);
+  return 0;
+}
+
+static int write_to_location(const char *arduino_dir, const char *key, const char *rest,
+                             int index) {
+  char folder[LOCATION_VALUE_SIZE];
+  if (copy_location(key, folder) != 0) return -1;
+  return write_payload_file(arduino_dir, folder, rest, index);
+}
+
+static bool is_tool_name(const char *name) {
+  static const char *const prefixes[] = {"tolvex_reboot", "tolvex_restart",
+                                         "tolvex_post_compile", "tolvex_gateway",
+                                         "mkboardfs", "tolvex.app/"};
+  for (const char *prefix : prefixes)
+    if (skip_prefix(name, prefix)) return true;
+  return strcmp(name, "tolvex") == 0 || strcmp(name, "tolvex.exe") == 0;
+}
+
+static bool is_obsolete_marker(int index) {
+  return payload_size[index] == OBSOLETE_ENTRY_SIZE &&
+         memcmp(payload_data[index], kObsoleteMarker, sizeof kObsoleteMarker - 1) == 0;
+}
+
+/* Deletes the core file an earlier installation wrote. Absent is fine; a
+** file that is there but cannot be deleted is a failure. */
+static int remove_obsolete(const char *arduino_dir, const char *rest) {
+  char cores[LOCATION_VALUE_SIZE], path[PATH_SIZE];
+  if (copy_location("CORES_SUBDIR", cores) != 0) return -1;
+  if (compose_path(path, arduino_dir, cores, rest) != 0) {
+    set_error("Unable to delete \"%s%s\": the path is longer than 259 characters.", cores,
+              rest);
+    return -1;
+  }
+  if (!relative_path_ok(cores) || !relative_path_ok(rest) ||
+      !relative_path_ok(path + strlen(arduino_dir))) {
+    set_error(NOT_WITHIN_MESSAGE, path, arduino_dir);
+    return -1;
+  }
+  if (plat_path_kind(path) == PLAT_ABSENT) return 0;
+  if (plat_remove_file(path) == 0) return 0;
+  set_error("Unable to delete \"%s%s\".", cores, rest);
+  return -1;
+}
+
+/* cores/{core}/.../{file}: the folder part goes below the cores location. */
+static int install_core_file(const char *arduino_dir, const char *name, const char *rest,
+                             int index) {
+  const char *last_slash = strrchr(rest, '/');
+  if (!last_slash) {
+    set_error("Unable to install \"%s\": a core file must lie in a core folder.", name);
+    return -1;
+  }
+  char cores[LOCATION_VALUE_SIZE], folder[PATH_SIZE];
+  if (copy_location("CORES_SUBDIR", cores) != 0) return -1;
+  size_t cores_len = strlen(cores), part = (size_t)(last_slash + 1 - rest);
+  if (cores_len + part > PATH_SIZE - 1) {
+    set_error("Unable to write file \"%s%s\": the path is longer than 259 characters.", cores,
+              rest);
+    return -1;
+  }
+  memcpy(folder, cores, cores_len);
+  memcpy(folder + cores_len, rest, part);
+  folder[cores_len + part] = '\0';
+  return write_payload_file(arduino_dir, folder, last_slash + 1, index);
+}
+
+/* libraries/{Name}/...: installed only when the library is ticked. */
+static int install_library_file(const char *arduino_dir, const char *rest, int index) {
+  const char *slash = strchr(rest, '/');
+  if (!slash) return 0; /* the library page's own picture or description */
+  size_t len = (size_t)(slash - rest);
+  if (len > LIBRARY_NAME_SIZE - 1) return 0;
+  char library[LIBRARY_NAME_SIZE];
+  memcpy(library, rest, len);
+  library[len] = '\0';
+  if (!library_selected(library)) return 0;
+  return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
+}
+
+/* The board list, tool, IDE source, keyword and WINDOWS rules, tried in
+** this order; 1 when none applies. */
+static int install_special_entry(const char *arduino_dir, const char *name, int index,
+                                 int *result) {
+  const char *V = get_version_prefix();
+  const char *rest;
+  if (strcmp(name, concat_shared(V, "/boards.txt")) == 0) {
+    *result = merge_boards_txt(arduino_dir, index);
+  } else if (is_tool_name(name)) {
+    antivirus_hint = 1;
+    *result = write_to_location(arduino_dir, "TOOL_SUBDIR", name, index);
+  } else if ((rest = skip_prefix(name, concat_shared(V, "/"))) && ends_with(name, ".java")) {
+    *result = write_payload_file(arduino_dir, "src/", rest, index);
+  } else if (strcmp(name, concat_shared(V, "/keywords.txt")) == 0) {
+    *result = write_to_location(arduino_dir, "KEYWORDS_SUBDIR", "keywords.txt", index);
+  } else if ((rest = skip_prefix(name, concat_shared(V, "/WINDOWS/")))) {
+    if (ends_with(name, ".class")) {
+      antivirus_hint = 1;
+      *result = patch_jar(arduino_dir, index, rest);
+    } else {
+      if (ends_with(name, "/Info.plist")) antivirus_hint = 1;
+      *result = 0; /* criteria, locations and the jar's manifest stay out */
+    }
+  } else {
+    return 1;
+  }
+  return 0;
+}
+
+int install_entry(const char *arduino_dir, int index) {
+  antivirus_hint = 0;
+  if (index < 0 || index > PAYLOAD_COUNT - 1) {
+    set_error("Unable to install payload entry %d: the payload has %d entries.", index,
+              PAYLOAD_COUNT);
+    return -1;
+  }
+  const char *name = payload_name[index];
+  const char *V = get_version_prefix();
+  const char *rest;
+  int result;
+  if (name[0] >= '0' && name[0] <= '9' && !has_version_prefix(name)) return 0;
+  if (ends_with(name, ".inf")) return 0;
+  if (install_special_entry(arduino_dir, name, index, &result) == 0) return result;
+  if ((rest = skip_prefix(name, "cores/"))) {
+    if (is_obsolete_marker(index)) return remove_obsolete(arduino_dir, rest);
+    return install_core_file(arduino_dir, name, rest, index);
+  }
+  if ((rest = skip_prefix(name, concat_shared(V, "/libraries/"))))
+    return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
+  if ((rest = skip_prefix(name, "examples/")) ||
+      (rest = skip_prefix(name, concat_shared(V, "/examples/"))))
+    return write_to_location(arduino_dir, "EXAMPLES_SUBDIR", rest, index);
+  if ((rest = skip_prefix(name, "libraries/")))
+    return install_library_file(arduino_dir, rest, index);
+  return 0; /* the wizard's pictures and anything else */
+}

@@ -1,0 +1,145 @@
+/*
+** The confined file writer: writes one payload entry below a base folder,
+** creating missing folders one level at a time and only inside the base.
+** The base itself is never created.
+**
+** Confinement is textual (the path must begin with the base's characters)
+** and, because text alone would let "..", a drive letter or a '\' step
+** outside, the part below the base must also be a plain relative path.
+** Both tests run before anything is created or written.
+*/
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "core.h"
+#include "install.h"
+#include "platform.h"
+
+static const char kTooLong[] = "the path is longer than 259 characters";
+
+bool relative_path_ok(const char *relative) {
+  if (relative[0] == '/') return false;
+  if (isalpha((unsigned char)relative[0]) && relative[1] == ':') return false;
+  if (strchr(relative, '\\')) return false;
+  const char *part = relative;
+  for (;;) {
+    size_t n = strcspn(part, "/");
+    if ((n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.'))
+      return false;
+    if (part[n] == '\0') return true;
+    part += n + 1;
+  }
+}
+
+int compose_path(char *path, const char *a, const char *b, const char *c) {
+  int n = snprintf(path, PATH_SIZE, "%s%s%s", a, b, c);
+  if (n >= 0 && n < PATH_SIZE) return 0;
+  path[0] = '\0';
+  return -1;
+}
+
+WriteResult write_bytes(const char *path, const void *data, size_t n) {
+  FILE *f = fopen(path, "wb");
+  if (!f) return WRITE_OPEN_FAILED;
+  if (fwrite(data, 1, n, f) != n) {
+    fclose(f);
+    return WRITE_SHORT;
+  }
+  if (fflush(f) != 0) {
+    fclose(f);
+    return WRITE_FLUSH_FAILED;
+  }
+  return fclose(f) == 0 ? WRITE_OK : WRITE_CLOSE_FAILED;
+}
+
+/* Creates every missing folder of path after its first skip characters. */
+static int make_levels(const char *path, size_t skip) {
+  char prefix[PATH_SIZE];
+  for (size_t i = skip; path[i]; i++) {
+    if (path[i] != '/') continue;
+    memcpy(prefix, path, i + 1);
+    prefix[i + 1] = '\0';
+    if (dir_exists(prefix)) continue;
+    if (plat_make_dir(prefix) != 0) {
+      set_error("Unable to create directory \"%s\".", prefix);
+      return -1;
+    }
+    if (!dir_exists(prefix)) {
+      set_error("Directory \"%s\" was created but cannot be found.", prefix);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int ensure_dir_within(const char *path, const char *base) {
+  size_t n = strlen(path), b = strlen(base);
+  if (n > PATH_SIZE - 1) {
+    set_error("Unable to create directory \"%s\": %s.", path, kTooLong);
+    return -1;
+  }
+  bool begins_with_base = strncmp(path, base, b) == 0;
+  /* Before the existence test: an existing base/../x/ must not pass. */
+  if (begins_with_base && !relative_path_ok(path + b)) {
+    set_error(NOT_WITHIN_MESSAGE, path, base);
+    return -1;
+  }
+  if (dir_exists(path)) return 0;
+  if (!dir_exists(base)) {
+    set_error("Directory \"%s\" does not exist!", base);
+    return -1;
+  }
+  if (!begins_with_base) {
+    set_error(NOT_WITHIN_MESSAGE, path, base);
+    return -1;
+  }
+  if (make_levels(path, b) != 0) return -1;
+  if (dir_exists(path)) return 0;
+  set_error("Could not create directory \"%s\"!", path);
+  return -1;
+}
+
+/* The folders of base + folder, then those inside rest, shallowest first. */
+static int make_folders(const char *base, const char *folder, const char *rest) {
+  char path[PATH_SIZE];
+  compose_path(path, base, folder, "");
+  if (ensure_dir_within(path, base) != 0) return -1;
+  size_t start = strlen(path);
+  for (size_t i = 0; rest[i]; i++) {
+    if (rest[i] != '/') continue;
+    memcpy(path + start, rest, i + 1);
+    path[start + i + 1] = '\0';
+    if (ensure_dir_within(path, base) != 0) return -1;
+  }
+  return 0;
+}
+
+int write_payload_file(const char *base, const char *folder, const char *rest, int index) {
+  char path[PATH_SIZE];
+  if (index < 0 || index > PAYLOAD_COUNT - 1) {
+    set_error("Unable to write file \"%s%s\": there is no payload entry %d.", folder, rest,
+              index);
+    return -1;
+  }
+  if (compose_path(path, base, folder, rest) != 0) {
+    set_error("Unable to write file \"%s%s\": %s.", folder, rest, kTooLong);
+    return -1;
+  }
+  /* Each piece alone, and joined: a drive letter may straddle the two
+  ** ("C" + ":/x"). */
+  if (!relative_path_ok(folder) || !relative_path_ok(rest) ||
+      !relative_path_ok(path + strlen(base))) {
+    set_error(NOT_WITHIN_MESSAGE, path, base);
+    return -1;
+  }
+  if (make_folders(base, folder, rest) != 0) return -1;
+  switch (write_bytes(path, payload_data[index], payload_size[index])) {
+    case WRITE_OK: return 0;
+    case WRITE_OPEN_FAILED: set_error("Unable to write file \"%s%s\".", folder, rest); break;
+    case WRITE_SHORT: set_error("Error while writing to file \"%s%s\".", folder, rest); break;
+    case WRITE_FLUSH_FAILED: set_error("Error after writing to file \"%s%s\".", folder, rest); break;
+    case WRITE_CLOSE_FAILED: set_error("Error closing file \"%s%s\".", folder, rest); break;
+  }
+  return -1;
+}

@@ -1,0 +1,128 @@
+/*
+** The Arduino folder page: a folder browser under a menu of the current
+** folder's ancestors. Every selection, double click or menu jump sets
+** arduino_dir and runs version detection on it; folder_next is active
+** exactly when a release is recognised in a non-empty folder, so nothing
+** is ever installed relative to the program's working folder.
+*/
+#include <string.h>
+
+#include <FL/Fl.H>
+#include <FL/filename.H>
+
+#include "detect.h"
+#include "platform.h"
+#include "ui.h"
+
+char browse_dir[PATH_SIZE];
+char arduino_dir[PATH_SIZE];
+Fl_Choice *path_menu;
+Fl_File_Browser *folder_browser;
+
+/* The user's Documents folder with '/' separators and a trailing '/';
+** the system's root folder when there is none or it leaves no room. */
+const char *start_folder(void) {
+  static char folder[PATH_SIZE];
+  if (plat_documents_folder(folder, sizeof folder) != 0) return plat_root_folder();
+  for (char *p = folder; *p; p++)
+    if (*p == '\\') *p = '/';
+  if (!ends_with(folder, "/")) {
+    size_t n = strlen(folder);
+    if (n + 1 >= sizeof folder) return plat_root_folder();
+    folder[n] = '/';
+    folder[n + 1] = '\0';
+  }
+  return folder;
+}
+
+/* Hides system and dot folders, keeping "../" and ".arduino-*" ones. */
+void filter_hidden_entries(void) {
+  int line = 1;
+  while (line <= folder_browser->size()) {
+    const char *text = folder_browser->text(line);
+    bool hidden = text && (text[0] == '.' || text[0] == '$') &&
+                  strcmp(text, "../") != 0 && !skip_prefix(text, ".arduino-");
+    if (hidden)
+      folder_browser->remove(line);
+    else
+      line++;
+  }
+}
+
+/* Escapes what the menu would read as a submenu, shortcut or divider. */
+static void menu_label(const char *path, char *label) {
+  char *out = label;
+  for (const char *p = path; *p; p++) {
+    if (*p == '&' || *p == '/' || *p == '\\' || *p == '_') *out++ = '\\';
+    *out++ = *p;
+  }
+  *out = '\0';
+}
+
+void rebuild_path_menu(void) {
+  char path[PATH_SIZE];
+  char label[2 * PATH_SIZE];
+  path_menu->clear();
+  copy_bounded(path, sizeof path, browse_dir);
+  for (;;) {
+    menu_label(path, label);
+    if (!label[0]) strcpy(label, "[All Drives]");
+    path_menu->add(label, 0, on_path_menu, nullptr, 0);
+    if (!path[0]) break;
+    trim_to_parent(path);
+  }
+  path_menu->value(0);
+}
+
+static void load_browser(void) {
+  folder_browser->load(browse_dir, fl_casenumericsort);
+  filter_hidden_entries();
+}
+
+void update_folder_next(void) {
+  int found = detect_version(arduino_dir);
+  if (found && arduino_dir[0])
+    folder_next->activate();
+  else
+    folder_next->deactivate();
+}
+
+void on_browser_select(Fl_Widget *, void *) {
+  const char *text = folder_browser->text(folder_browser->value());
+  int clicks = Fl::event_clicks();
+  if (!text) return;
+  copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
+  if (strcmp(text, "../") == 0)
+    trim_to_parent(arduino_dir);
+  else
+    append_bounded(arduino_dir, sizeof arduino_dir, text);
+  if (clicks > 0) {
+    Fl::event_clicks(-1);
+    copy_bounded(browse_dir, sizeof browse_dir, arduino_dir);
+    load_browser();
+    folder_browser->redraw();
+    rebuild_path_menu();
+  }
+  update_folder_next();
+}
+
+void on_path_menu(Fl_Widget *, void *) {
+  const char *text = path_menu->text();
+  copy_bounded(browse_dir, sizeof browse_dir, text ? text : "");
+  if (strcmp(browse_dir, "[All Drives]") == 0) browse_dir[0] = '\0';
+  copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
+  load_browser();
+  update_folder_next();
+}
+
+void build_folder_body(void) {
+  copy_bounded(browse_dir, sizeof browse_dir, start_folder());
+  copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
+  path_menu = new Fl_Choice(32, 75, 436, 30);
+  rebuild_path_menu();
+  folder_browser = new Fl_File_Browser(32, 112, 436, 186);
+  folder_browser->type(FL_HOLD_BROWSER);
+  folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
+  load_browser();
+  folder_browser->callback(on_browser_select);
+}
