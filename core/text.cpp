@@ -16,7 +16,7 @@ void append_bounded(char *dst, int size, const char *src) {
 
 char *copy_bounded(char *dst, size_t size, const char *src) {
   if (size == 0) return dst;
-  while (*src && size > 1) {
+  while (size > 1 && *src) {
     *dst++ = *src++;
     size--;
   }

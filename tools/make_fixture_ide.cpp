@@ -364,15 +364,19 @@ bool write_small_archive(const fs::path &p) {
   return write_archive(p, e);
 }
 
+/* A file whose only job is to exist. */
+bool write_placeholder(const fs::path &p, const std::string &name) {
+  std::string text = "fixture file " + name + "\n";
+  return write_file(p, text.data(), text.size());
+}
+
 bool write_plain_files(const fs::path &dest, const Criteria &c, State state) {
   for (size_t i = 0; i < c.files.size(); i++) {
     const std::string &f = c.files[i];
     if (state == MISSING_FILE && i + 1 == c.files.size()) continue;
     if (is_jar_of_tests(c, f) || fs::exists(dest / f)) continue;
-    bool ok = ends_with_text(f, ".jar") ? write_small_archive(dest / f) : [&] {
-      std::string text = "fixture file " + f + "\n";
-      return write_file(dest / f, text.data(), text.size());
-    }();
+    bool ok = ends_with_text(f, ".jar") ? write_small_archive(dest / f)
+                                        : write_placeholder(dest / f, f);
     if (!ok) return false;
   }
   for (const std::string &z : c.zipfiles)

@@ -1,0 +1,418 @@
+/*
+** Version detection and install locations against the shipped payload:
+** cksum against coreutils, the "zipcksum:" parser, fixture IDE folders of
+** every release in every state, broken folders, folder path corners, and
+** the location keys of every release.
+*/
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core.h"
+#include "detect.h"
+#include "test_detect_helpers.h"
+
+using namespace detect_test;
+
+namespace {
+
+const char *const location_keys[] = {"TOOL_SUBDIR",     "LIBRARY_SUBDIR", "CORES_SUBDIR",
+                                     "KEYWORDS_SUBDIR", "EXAMPLES_SUBDIR", "BOARDS_SUBDIR",
+                                     "ARDUINO_JAR_FILE"};
+
+/* Taken before main, so before any detection can have run. */
+struct StartState {
+  int prefix_len;
+  int null_keys;
+};
+StartState take_start_state() {
+  StartState s{version_prefix_len, 0};
+  for (const char *k : location_keys) s.null_keys += location_lookup(k) == nullptr;
+  return s;
+}
+const StartState start_state = take_start_state();
+
+/* The shipped releases, in payload order, read from the payload names. */
+std::vector<std::string> shipped_versions() {
+  std::vector<std::string> v;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    int n = criteria_version_length(i);
+    if (n >= 0) v.push_back(std::string(payload_name[i], (size_t)n));
+  }
+  return v;
+}
+
+int criteria_index(const std::string &version) {
+  return payload_find((version + CRITERIA_MARKER).c_str());
+}
+
+std::vector<std::string> criteria_lines(const std::string &version) {
+  std::vector<std::string> lines;
+  std::string text = entry_text(criteria_index(version));
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct ClassPair {
+  std::string jar, entry;
+  uint32_t cksum1, size1, cksum2, size2;
+};
+
+std::vector<ClassPair> class_tests(const std::string &version) {
+  std::vector<ClassPair> tests;
+  for (const std::string &line : criteria_lines(version)) {
+    if (line.compare(0, 9, "zipcksum:") != 0) continue;
+    std::vector<char> buf(line.begin() + 9, line.end());
+    buf.push_back('\0');
+    ZipCksumTest t;
+    EXPECT_EQ(zipcksum_parse(buf.data(), &t), 1) << line;
+    tests.push_back({t.jar, t.entry, t.cksum1, t.size1, t.cksum2, t.size2});
+  }
+  return tests;
+}
+
+uint32_t cksum_bytes(const void *data, size_t size) {
+  return cksum_finish(cksum_update(0, data, size), size);
+}
+
+/* "CRC SIZE" as coreutils cksum prints them for a file. */
+bool coreutils_cksum(const std::string &path, unsigned long long *crc, unsigned long long *size) {
+  std::string out = run_output("cksum " + shell_quote(path));
+  return sscanf(out.c_str(), "%llu %llu", crc, size) == 2;
+}
+
+/* ---- cksum ---------------------------------------------------------- */
+
+TEST(Cksum, MatchesCoreutilsOnEverySize) {
+  std::mt19937 rng(20111);
+  const size_t sizes[] = {0, 1, 255, 256, 65535, 65536, 300001, 1 << 20};
+  for (size_t size : sizes) {
+    std::vector<unsigned char> data(size);
+    for (auto &b : data) b = (unsigned char)rng();
+    std::string path = fresh_path("cksum");
+    ASSERT_TRUE(write_text(path, std::string(data.begin(), data.end())));
+    unsigned long long crc = 0, n = 0;
+    ASSERT_TRUE(coreutils_cksum(path, &crc, &n));
+    EXPECT_EQ(n, size);
+    EXPECT_EQ(cksum_bytes(data.data(), data.size()), crc) << "size " << size;
+  }
+}
+
+TEST(Cksum, HighBytesAndKnownTexts) {
+  // Class files start with 0xCA; every byte value must index the table.
+  std::string all;
+  for (int i = 255; i >= 0; i--) all += (char)i;
+  const std::string texts[] = {all, "\xCA\xFE\xBA\xBE", "123456789", std::string(3000, '\xFF')};
+  for (const std::string &t : texts) {
+    std::string path = fresh_path("cksum");
+    ASSERT_TRUE(write_text(path, t));
+    unsigned long long crc = 0, n = 0;
+    ASSERT_TRUE(coreutils_cksum(path, &crc, &n));
+    EXPECT_EQ(cksum_bytes(t.data(), t.size()), crc) << "length " << t.size();
+  }
+  // The value POSIX documents for "123456789".
+  EXPECT_EQ(cksum_bytes("123456789", 9), 930766865u);
+  EXPECT_EQ(cksum_bytes("", 0), 4294967295u);
+}
+
+TEST(Cksum, PiecesEqualOneGo) {
+  std::mt19937 rng(7);
+  std::vector<unsigned char> data(100000);
+  for (auto &b : data) b = (unsigned char)rng();
+  uint32_t whole = cksum_update(0, data.data(), data.size());
+  for (size_t piece : {1u, 3u, 771u, 772u, 4096u, 99999u}) {
+    uint32_t crc = 0;
+    for (size_t at = 0; at < data.size(); at += piece) {
+      size_t n = data.size() - at < piece ? data.size() - at : piece;
+      crc = cksum_update(crc, data.data() + at, n);
+    }
+    EXPECT_EQ(crc, whole) << "pieces of " << piece;
+  }
+  EXPECT_EQ(cksum_update(12345u, data.data(), 0), 12345u);
+}
+
+/* ---- the "zipcksum:" parser ---------------------------------------- */
+
+TEST(ZipcksumParse, Fields) {
+  char value[] = "lib/pde.jar   2140901068 37991  1273361413 38766 processing/app/Base class.class";
+  ZipCksumTest t;
+  ASSERT_EQ(zipcksum_parse(value, &t), 1);
+  EXPECT_STREQ(t.jar, "lib/pde.jar");
+  EXPECT_EQ(t.jar, value) << "the value itself now holds the jar alone";
+  EXPECT_EQ(t.cksum1, 2140901068u);
+  EXPECT_EQ(t.size1, 37991u);
+  EXPECT_EQ(t.cksum2, 1273361413u);
+  EXPECT_EQ(t.size2, 38766u);
+  EXPECT_STREQ(t.entry, "processing/app/Base class.class") << "spaces belong to the entry";
+
+  char max[] = "a.jar 4294967295 0 0 4294967295 e";
+  ASSERT_EQ(zipcksum_parse(max, &t), 1);
+  EXPECT_EQ(t.cksum1, 4294967295u);
+  EXPECT_EQ(t.size2, 4294967295u);
+}
+
+TEST(ZipcksumParse, Rejects) {
+  const char *const bad[] = {
+      "lib/pde.jar",                             // no space at all
+      "lib/pde.jar 1 2 3",                       // missing fields
+      "lib/pde.jar 1 2 3 4",                     // no space after the last number
+      "lib/pde.jar 1 2 3 4 ",                    // no entry name
+      "lib/pde.jar 1 2 3 4    ",                 // only spaces after it
+      "lib/pde.jar x 2 3 4 e",                   // not a number
+      "lib/pde.jar 1 2 -3 4 e",                  // signed
+      "lib/pde.jar 1 2 3 +4 e",                  // signed
+      "lib/pde.jar 4294967296 2 3 4 e",          // does not fit in 32 bits
+      "lib/pde.jar 1\t2 3 4 e",                  // only spaces separate
+  };
+  for (const char *b : bad) {
+    std::vector<char> buf(b, b + strlen(b) + 1);
+    ZipCksumTest t;
+    EXPECT_EQ(zipcksum_parse(buf.data(), &t), 0) << "\"" << b << "\"";
+  }
+}
+
+/* ---- the shipped criteria ------------------------------------------ */
+
+TEST(ShippedCriteria, ReleasesInPayloadOrder) {
+  std::vector<std::string> expected = {"0022", "1.0-rc1", "1.0-rc2"};
+  EXPECT_EQ(shipped_versions(), expected);
+  EXPECT_EQ(criteria_version_length(-1), -1);
+  EXPECT_EQ(criteria_version_length(PAYLOAD_COUNT), -1);
+}
+
+TEST(ShippedCriteria, PatchedPairIsThePayloadsOwnClass) {
+  for (const std::string &v : shipped_versions()) {
+    std::vector<ClassPair> tests = class_tests(v);
+    ASSERT_EQ(tests.size(), 2u) << v;
+    for (const ClassPair &t : tests) {
+      int i = payload_find((v + "/WINDOWS/" + t.entry).c_str());
+      ASSERT_GE(i, 0) << v << " carries " << t.entry;
+      EXPECT_EQ(payload_size[i], t.size2) << v << " " << t.entry;
+      EXPECT_EQ(cksum_bytes(payload_data[i], payload_size[i]), t.cksum2) << v << " " << t.entry;
+    }
+  }
+}
+
+/* ---- fixture folders ----------------------------------------------- */
+
+TEST(FixtureIde, JarsAreValidAndStockEntriesHaveStockNumbers) {
+  for (const std::string &v : shipped_versions()) {
+    for (const char *state : {"stock", "patched", "half"}) {
+      std::string dir = make_ide(v, state);
+      std::string jar = dir + "lib/pde.jar";
+      EXPECT_EQ(run_status("unzip -tqq " + shell_quote(jar) + " >/dev/null"), 0) << jar;
+      std::vector<ClassPair> tests = class_tests(v);
+      for (size_t n = 0; n < tests.size(); n++) {
+        const ClassPair &t = tests[n];
+        bool stock = strcmp(state, "stock") == 0 || (strcmp(state, "half") == 0 && n == 0);
+        std::string out = run_output("unzip -p " + shell_quote(dir + t.jar) + " " +
+                                     shell_quote(t.entry) + " | cksum");
+        char expected[64];
+        snprintf(expected, sizeof expected, "%u %u\n", stock ? t.cksum1 : t.cksum2,
+                 stock ? t.size1 : t.size2);
+        EXPECT_EQ(out, expected) << v << " " << state << " " << t.entry;
+      }
+    }
+  }
+}
+
+TEST(FixtureIde, RefusesAFolderThatIsNotEmpty) {
+  std::string dir = make_ide("0022", "stock");
+  EXPECT_NE(run_status(shell_quote(FIXTURE_IDE_TOOL) + " 0022 stock " + shell_quote(dir) +
+                       " 2>/dev/null"),
+            0);
+  EXPECT_NE(run_status(shell_quote(FIXTURE_IDE_TOOL) + " 2>/dev/null"), 0);
+}
+
+/* ---- detection ------------------------------------------------------ */
+
+TEST(DetectVersion, EveryReleaseInEveryRecognisedState) {
+  mark_error_text();
+  for (const std::string &v : shipped_versions()) {
+    for (const char *state : {"stock", "patched", "half", "cross"}) {
+      std::string dir = make_ide(v, state);
+      version_prefix[0] = 'X';
+      version_prefix_len = 99;
+      EXPECT_EQ(detect_version(dir.c_str()), 1) << v << " " << state;
+      EXPECT_EQ(std::string(version_prefix), v) << state;
+      EXPECT_EQ(version_prefix_len, (int)v.size()) << state;
+      EXPECT_EQ(criteria_match(dir.c_str(), criteria_index(v)), 1) << v << " " << state;
+    }
+  }
+  EXPECT_TRUE(error_text_untouched());
+}
+
+TEST(DetectVersion, BrokenFoldersAreNotRecognised) {
+  mark_error_text();
+  const char *const broken[] = {"missing-file", "missing-dir",  "corrupt-jar",
+                                "no-entry",     "wrong-size",   "wrong-cksum",
+                                "damaged-entry", "locked-entry"};
+  for (const std::string &v : shipped_versions()) {
+    for (const char *state : broken) {
+      std::string dir = make_ide(v, state);
+      strcpy(version_prefix, "stale");
+      version_prefix_len = 5;
+      EXPECT_EQ(detect_version(dir.c_str()), 0) << v << " " << state;
+      EXPECT_STREQ(version_prefix, "") << v << " " << state;
+      EXPECT_EQ(version_prefix_len, 0);
+    }
+  }
+  EXPECT_TRUE(error_text_untouched());
+}
+
+TEST(DetectVersion, EveryTestedPathIsNeeded) {
+  for (const std::string &v : shipped_versions()) {
+    std::string dir = make_ide(v, "stock");
+    for (const std::string &line : criteria_lines(v)) {
+      std::string path;
+      if (line.compare(0, 5, "file:") == 0) path = line.substr(5);
+      else if (line.compare(0, 4, "dir:") == 0) path = line.substr(4);
+      else if (line.compare(0, 9, "zipcksum:") == 0) path = line.substr(9, line.find(' ') - 9);
+      else continue;
+      std::string hidden = dir + "hidden";
+      ASSERT_EQ(rename((dir + path).c_str(), hidden.c_str()), 0) << dir + path;
+      EXPECT_EQ(detect_version(dir.c_str()), 0) << v << " without " << path;
+      ASSERT_EQ(rename(hidden.c_str(), (dir + path).c_str()), 0);
+      EXPECT_EQ(detect_version(dir.c_str()), 1) << v << " with " << path << " back";
+    }
+  }
+}
+
+TEST(DetectVersion, LaterDetectionReplacesTheRelease) {
+  std::string rc1 = make_ide("1.0-rc1", "stock");
+  std::string rc2 = make_ide("1.0-rc2", "patched");
+  ASSERT_EQ(detect_version(rc1.c_str()), 1);
+  EXPECT_STREQ(get_version_prefix(), "1.0-rc1");
+  ASSERT_EQ(detect_version(rc2.c_str()), 1);
+  EXPECT_STREQ(get_version_prefix(), "1.0-rc2");
+  EXPECT_EQ(version_prefix_len, 7);
+  EXPECT_EQ(detect_version((temp_root() + "/").c_str()), 0);
+  EXPECT_STREQ(get_version_prefix(), "");
+  EXPECT_EQ(version_prefix_len, 0);
+  EXPECT_EQ(detect_version("/no/such/folder/"), 0);
+  EXPECT_EQ(detect_version(nullptr), 0);
+}
+
+TEST(DetectVersion, SpacesInTheFolderAreNotSeparators) {
+  std::string dir = fresh_path("My Arduino 0022") + " x/";
+  ASSERT_TRUE(make_ide_at("0022", "stock", dir));
+  EXPECT_EQ(detect_version(dir.c_str()), 1);
+  EXPECT_STREQ(version_prefix, "0022");
+}
+
+TEST(DetectVersion, FolderOf259Characters) {
+  // The deepest folder a Windows path buffer holds, with the longest
+  // value of the shipped criteria after it.
+  std::string dir = fresh_path("deep") + "/";
+  while (259 - dir.size() > 80) dir += std::string(40, 'd') + "/";
+  size_t rest = 259 - dir.size();
+  if (rest > 41) dir += std::string(20, 'e') + "/", rest -= 21;
+  dir += std::string(rest - 1, 'f') + "/";
+  ASSERT_EQ(dir.size(), 259u);
+  ASSERT_TRUE(make_ide_at("1.0-rc2", "stock", dir));
+  size_t longest = 0;
+  for (const std::string &line : criteria_lines("1.0-rc2")) longest = std::max(longest, line.size());
+  ASSERT_GT(longest, 60u);
+  EXPECT_EQ(detect_version(dir.c_str()), 1);
+  EXPECT_STREQ(version_prefix, "1.0-rc2");
+}
+
+TEST(DetectVersion, EmptyPathUsesTheWorkingFolder) {
+  std::string dir = make_ide("1.0-rc1", "half");
+  {
+    WorkingFolder cwd(dir);
+    ASSERT_TRUE(cwd.ok());
+    EXPECT_EQ(detect_version(""), 1);
+    EXPECT_STREQ(version_prefix, "1.0-rc1");
+  }
+  {
+    WorkingFolder cwd(temp_root());
+    ASSERT_TRUE(cwd.ok());
+    EXPECT_EQ(detect_version(""), 0);
+  }
+}
+
+TEST(CriteriaMatch, IndexOutsideTheTable) {
+  std::string dir = make_ide("0022", "stock");
+  EXPECT_EQ(criteria_match(dir.c_str(), -1), 0);
+  EXPECT_EQ(criteria_match(dir.c_str(), PAYLOAD_COUNT), 0);
+  EXPECT_EQ(criteria_match(dir.c_str(), criteria_index("0022")), 1);
+  EXPECT_EQ(criteria_match(dir.c_str(), criteria_index("1.0-rc1")), 0);
+}
+
+TEST(CriteriaMatch, OverlongFolderStaysInTheBuffer) {
+  // Far beyond every limit: cut, not recognised, nothing overrun.
+  std::string dir(2000, 'x');
+  dir += "/";
+  EXPECT_EQ(criteria_match(dir.c_str(), criteria_index("0022")), 0);
+  EXPECT_EQ(detect_version(dir.c_str()), 0);
+}
+
+/* ---- locations ----------------------------------------------------- */
+
+TEST(LocationLookup, NullBeforeAnyDetection) {
+  EXPECT_EQ(start_state.prefix_len, 0);
+  EXPECT_EQ(start_state.null_keys, 7);
+}
+
+TEST(LocationLookup, NullAfterAFailedDetection) {
+  std::string dir = make_ide("0022", "stock");
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  ASSERT_NE(location_lookup("TOOL_SUBDIR"), nullptr);
+  ASSERT_EQ(detect_version((temp_root() + "/").c_str()), 0);
+  for (const char *k : location_keys) EXPECT_EQ(location_lookup(k), nullptr) << k;
+}
+
+TEST(LocationLookup, EveryKeyResolvesForEveryRelease) {
+  mark_error_text();
+  for (const std::string &v : shipped_versions()) {
+    std::string dir = make_ide(v, "stock");
+    ASSERT_EQ(detect_version(dir.c_str()), 1) << v;
+    // The values as a reader of the file sees them.
+    std::string text = entry_text(payload_find((v + "/WINDOWS/locations.txt").c_str()));
+    for (const char *k : location_keys) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(text, m, std::regex(std::string("\n") + k + "[ \t]+\"([^\"]*)\"")))
+          << v << " " << k;
+      const char *value = location_lookup(k);
+      ASSERT_NE(value, nullptr) << v << " " << k;
+      EXPECT_EQ(std::string(value), m[1].str()) << v << " " << k;
+    }
+  }
+  EXPECT_TRUE(error_text_untouched());
+}
+
+TEST(LocationLookup, ShippedValuesAndBadKeys) {
+  std::string dir = make_ide("1.0-rc2", "patched");
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  ASSERT_STREQ(version_prefix, "1.0-rc2");
+  EXPECT_STREQ(location_lookup("CORES_SUBDIR"), "hardware/tolvex/cores/");
+  EXPECT_STREQ(location_lookup("ARDUINO_JAR_FILE"), "lib/pde.jar");
+  EXPECT_EQ(location_lookup("CORE_SUBDIR"), nullptr) << "misspelt";
+  EXPECT_EQ(location_lookup("cores_subdir"), nullptr) << "case matters";
+  EXPECT_EQ(location_lookup("OS_WINDOWS"), nullptr) << "named in a comment first";
+  EXPECT_EQ(location_lookup(""), nullptr);
+  EXPECT_EQ(location_lookup(nullptr), nullptr);
+}
+
+TEST(LocationLookup, OneBufferForAllCalls) {
+  std::string dir = make_ide("0022", "stock");
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  const char *first = location_lookup("LIBRARY_SUBDIR");
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first, "libraries/");
+  const char *second = location_lookup("BOARDS_SUBDIR");
+  EXPECT_EQ(first, second);
+  EXPECT_STREQ(first, "hardware/tolvex/") << "the first result shows the second value";
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+/*
+** Helpers of the version detection tests: a temporary folder for the
+** process, fixture IDE folders built by make_fixture_ide, shell commands
+** and small file utilities.
+*/
+#ifndef TOLVEX_TEST_DETECT_HELPERS_H
+#define TOLVEX_TEST_DETECT_HELPERS_H
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <zip.h>
+
+#include "core.h"
+
+namespace detect_test {
+
+namespace fs = std::filesystem;
+
+/* One temporary folder per process, removed at exit. */
+inline const std::string &temp_root() {
+  static std::string root;
+  if (root.empty()) {
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tolvex-detect-XXXXXX";
+    char buf[512];
+    snprintf(buf, sizeof buf, "%s", pattern.c_str());
+    if (!mkdtemp(buf)) abort();
+    root = buf;
+    atexit([] {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    });
+  }
+  return root;
+}
+
+/* A fresh, not yet existing path below the temporary folder. */
+inline std::string fresh_path(const std::string &hint) {
+  static int counter = 0;
+  return temp_root() + "/" + hint + "-" + std::to_string(++counter);
+}
+
+inline std::string shell_quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+/* Runs a command through the shell; its exit status, or -1. */
+inline int run_status(const std::string &command) {
+  int status = system(command.c_str());
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/* Output of a command (stdout only). */
+inline std::string run_output(const std::string &command) {
+  std::string out;
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+/* Builds a fixture IDE folder at dest (created); true on success. */
+inline bool make_ide_at(const std::string &version, const std::string &state,
+                        const std::string &dest) {
+  std::string cmd = shell_quote(FIXTURE_IDE_TOOL) + " " + shell_quote(version) + " " +
+                    shell_quote(state) + " " + shell_quote(dest);
+  return run_status(cmd) == 0;
+}
+
+/* A new fixture IDE folder; its path ends in '/'. Fails the test when the
+** tool fails. */
+inline std::string make_ide(const std::string &version, const std::string &state) {
+  std::string dest = fresh_path(version + "-" + state);
+  EXPECT_TRUE(make_ide_at(version, state, dest)) << version << " " << state;
+  return dest + "/";
+}
+
+inline bool write_text(const std::string &path, const std::string &text) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return out.good();
+}
+
+inline std::string read_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string entry_text(int index) {
+  return std::string(reinterpret_cast<const char *>(payload_data[index]), payload_size[index]);
+}
+
+/* Deletes one entry of an archive in place. */
+inline bool remove_jar_entry(const std::string &jar, const char *entry) {
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), 0, &error);
+  if (!za) return false;
+  zip_int64_t i = zip_name_locate(za, entry, 0);
+  if (i < 0 || zip_delete(za, (zip_uint64_t)i) < 0 || zip_close(za) < 0) {
+    zip_discard(za);
+    return false;
+  }
+  return true;
+}
+
+/* The bytes of one archive entry. */
+inline bool read_jar_entry(const std::string &jar, const char *entry, std::string *out) {
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (!za) return false;
+  zip_file_t *f = zip_fopen(za, entry, 0);
+  bool ok = f != nullptr;
+  char buf[8192];
+  zip_int64_t n;
+  while (ok && (n = zip_fread(f, buf, sizeof buf)) > 0) out->append(buf, (size_t)n);
+  if (f) zip_fclose(f);
+  zip_discard(za);
+  return ok;
+}
+
+/* A new archive holding the given (name, bytes) entries. */
+inline bool write_jar(const std::string &jar,
+                      const std::vector<std::pair<std::string, std::string>> &entries) {
+  std::error_code ec;
+  fs::create_directories(fs::path(jar).parent_path(), ec);
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+  if (!za) return false;
+  for (const auto &e : entries) {
+    zip_source_t *src = zip_source_buffer(za, e.second.data(), e.second.size(), 0);
+    if (!src || zip_file_add(za, e.first.c_str(), src, 0) < 0) {
+      if (src) zip_source_free(src);
+      zip_discard(za);
+      return false;
+    }
+  }
+  if (zip_close(za) < 0) {
+    zip_discard(za);
+    return false;
+  }
+  return true;
+}
+
+/* Restores the working folder when it goes out of scope. */
+class WorkingFolder {
+public:
+  explicit WorkingFolder(const std::string &path) : saved_(fs::current_path(ec_)) {
+    fs::current_path(path, ec_);
+  }
+  bool ok() const { return !ec_; }
+  ~WorkingFolder() {
+    std::error_code ec;
+    fs::current_path(saved_, ec);
+  }
+
+private:
+  std::error_code ec_;
+  fs::path saved_;
+};
+
+/* Keeps last_error_text at a known text, to show nothing writes it. */
+inline void mark_error_text() { set_error("%s", "untouched marker"); }
+inline bool error_text_untouched() { return strcmp(last_error_text, "untouched marker") == 0; }
+
+}  // namespace detect_test
+
+#endif
