@@ -46,9 +46,11 @@ int plat_replace_file(const char *from, const char *to) {
 int plat_documents_folder(char *buf, size_t size) {
   const char *home = getenv("HOME");
   if (!home || !*home) return -1;
-  int n = snprintf(buf, size, "%s/Documents", home);
+  size_t len = strlen(home);
+  while (len > 1 && home[len - 1] == '/') len--; /* "/home/x/" names /home/x */
+  int n = snprintf(buf, size, "%.*s/Documents", (int)len, home);
   if (n > 0 && (size_t)n < size && plat_dir_listable(buf)) return 0;
-  n = snprintf(buf, size, "%s", home);
+  n = snprintf(buf, size, "%.*s", (int)len, home);
   if (n <= 0 || (size_t)n >= size || !plat_dir_listable(buf)) return -1;
   return 0;
 }

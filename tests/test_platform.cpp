@@ -76,6 +76,9 @@ TEST_F(PlatformTest, DocumentsFolderPrefersDocuments) {
   ASSERT_EQ(mkdir((dir + "/Documents").c_str(), 0777), 0);
   ASSERT_EQ(plat_documents_folder(buf, sizeof buf), 0);
   EXPECT_EQ(std::string(buf), dir + "/Documents");
+  setenv("HOME", (dir + "//").c_str(), 1);
+  ASSERT_EQ(plat_documents_folder(buf, sizeof buf), 0);
+  EXPECT_EQ(std::string(buf), dir + "/Documents") << "trailing separators of HOME";
 }
 
 TEST_F(PlatformTest, DocumentsFolderFailures) {

@@ -38,11 +38,14 @@ public:
     }
     fl_open_display();  /* exits with a message when the display is unusable */
     /* The folder page starts in an empty home folder: no Arduino there. */
-    static char home[] = "/tmp/tolvex_window_home_XXXXXX";
     if (!mkdtemp(home)) exit(1);
     setenv("HOME", home, 1);
     build_interface();
   }
+  void TearDown() override { rmdir(home); }
+
+private:
+  char home[32] = "/tmp/tolvex_window_home_XXXXXX";
 };
 
 testing::Environment *const display_environment =

@@ -19,19 +19,29 @@ char arduino_dir[PATH_SIZE];
 Fl_Choice *path_menu;
 Fl_File_Browser *folder_browser;
 
-/* The user's Documents folder with '/' separators and a trailing '/';
-** the system's root folder when there is none or it leaves no room. */
+/* Turns a folder path as the system reports it into the page's form:
+** '/' separators and a trailing '/'. -1, leaving path as it was, when it
+** is empty or leaves no room in size bytes for the '/'. */
+int folder_path_from_system(char *path, size_t size) {
+  size_t n = strlen(path);
+  if (n == 0) return -1;
+  bool has_separator = path[n - 1] == '/' || path[n - 1] == '\\';
+  if (!has_separator && n + 1 >= size) return -1;
+  for (char *p = path; *p; p++)
+    if (*p == '\\') *p = '/';
+  if (!has_separator) {
+    path[n] = '/';
+    path[n + 1] = '\0';
+  }
+  return 0;
+}
+
+/* The user's Documents folder in the page's form; the system's root folder
+** when there is none or it leaves no room for the trailing '/'. */
 const char *start_folder(void) {
   static char folder[PATH_SIZE];
   if (plat_documents_folder(folder, sizeof folder) != 0) return plat_root_folder();
-  for (char *p = folder; *p; p++)
-    if (*p == '\\') *p = '/';
-  if (!ends_with(folder, "/")) {
-    size_t n = strlen(folder);
-    if (n + 1 >= sizeof folder) return plat_root_folder();
-    folder[n] = '/';
-    folder[n + 1] = '\0';
-  }
+  if (folder_path_from_system(folder, sizeof folder) != 0) return plat_root_folder();
   return folder;
 }
 
@@ -79,6 +89,8 @@ static void load_browser(void) {
   filter_hidden_entries();
 }
 
+/* The empty path is the drive list: detection resolves it against the
+** working folder, which is never a place to install into. */
 void update_folder_next(void) {
   int found = detect_version(arduino_dir);
   if (found && arduino_dir[0])
@@ -94,8 +106,10 @@ void on_browser_select(Fl_Widget *, void *) {
   copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
   if (strcmp(text, "../") == 0)
     trim_to_parent(arduino_dir);
-  else
+  else if (strlen(arduino_dir) + strlen(text) < sizeof arduino_dir)
     append_bounded(arduino_dir, sizeof arduino_dir, text);
+  else
+    arduino_dir[0] = '\0'; /* never choose a shortened folder name */
   if (clicks > 0) {
     Fl::event_clicks(-1);
     copy_bounded(browse_dir, sizeof browse_dir, arduino_dir);

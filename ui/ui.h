@@ -72,6 +72,9 @@ extern Fl_File_Browser *folder_browser;
 
 /* The Documents folder, '/'-separated with a trailing '/' (static). */
 const char *start_folder(void);
+/* Backslashes become '/' and a trailing '/' is added, in place; -1 for ""
+** or when the '/' does not fit in size bytes. */
+int folder_path_from_system(char *path, size_t size);
 void filter_hidden_entries(void);
 void rebuild_path_menu(void);
 /* Runs detection on arduino_dir and sets folder_next to match. */

@@ -1,0 +1,820 @@
+/*
+** The Arduino folder page on a real X display (run under xvfb-run -a when
+** there is none), driven through its real widgets: the body as built, the
+** starting folder, highlighting and entering folders with the browser,
+** jumping with the path menu, the hidden entries, and folder_next, which
+** follows detection after start-up and after every callback and is never
+** active for the empty path (the drive list), even when the working folder
+** is itself an Arduino folder.
+**
+** The interface is built once per process, with HOME pointing at a temp
+** folder prepared beforehand, so that the page starts in HOME/Documents/.
+** Arduino folders are made by make_fixture_ide from the shipped criteria.
+** Start-up with other homes runs this program again as a child process
+** (--start-up-probe), which builds the interface and reports the page.
+*/
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+/* after gtest: Xlib's macros (None, Bool) clash with its names */
+#include <FL/Fl.H>
+#include <FL/filename.H>
+#include <FL/x.H>
+
+#include "detect.h"
+#include "ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string temp_root;      /* every folder the tests make lives here */
+std::string documents;      /* HOME/Documents/ of the interface under test */
+std::string working_ide;    /* an Arduino folder to run from */
+std::string self_path;      /* this program, for the start-up probes */
+
+/* ---- fixtures ------------------------------------------------------------ */
+
+/* Runs make_fixture_ide; false when it fails. */
+bool make_ide(const std::string &version, const std::string &state, const std::string &dest) {
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    execl(MAKE_FIXTURE_IDE, MAKE_FIXTURE_IDE, version.c_str(), state.c_str(), dest.c_str(),
+          (char *)nullptr);
+    _exit(127);
+  }
+  int status = -1;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void make_dirs(const std::string &path) { fs::create_directories(path); }
+
+void make_file(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "w");
+  if (f) fclose(f);
+}
+
+struct IdeFolder {
+  const char *name, *version, *state;
+  const char *detected;  /* the release detection names, "" for none */
+};
+
+/* Arduino folders inside Documents: every release, several jar states,
+** and broken variants that no release accepts. */
+const IdeFolder ide_folders[] = {
+    {"arduino-0022/", "0022", "stock", "0022"},
+    {"arduino-0022-patched/", "0022", "patched", "0022"},
+    {"arduino-1.0-rc1/", "1.0-rc1", "half", "1.0-rc1"},
+    {"arduino-1.0-rc2/", "1.0-rc2", "cross", "1.0-rc2"},
+    {"broken-missing-file/", "0022", "missing-file", ""},
+    {"broken-corrupt-jar/", "1.0-rc1", "corrupt-jar", ""},
+    {"broken-wrong-cksum/", "1.0-rc2", "wrong-cksum", ""},
+};
+
+/* Plain folders inside Documents, hidden ones included. */
+const char *const plain_folders[] = {
+    "Sketches/blink/", "deep/er/est/", "a&b_c/d_e&f/", ".git/", "$RECYCLE.BIN/",
+    "$x/", ".hidden/", ".arduino-0022/",
+};
+
+bool make_documents(const std::string &home) {
+  documents = home + "/Documents/";
+  for (const IdeFolder &f : ide_folders)
+    if (!make_ide(f.version, f.state, documents + f.name)) return false;
+  for (const char *dir : plain_folders) make_dirs(documents + dir);
+  make_file(documents + "notes.txt");
+  make_file(documents + ".profile");
+  return true;
+}
+
+class FolderEnvironment : public testing::Environment {
+public:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) {
+      fprintf(stderr, "test_folder_page needs an X display: run it under xvfb-run -a\n");
+      exit(1);
+    }
+    char root[] = "/tmp/tolvex_folder_XXXXXX";
+    if (!mkdtemp(root)) exit(1);
+    temp_root = root;
+    std::string home = temp_root + "/home";
+    working_ide = temp_root + "/working-ide/";
+    if (!make_documents(home) || !make_ide("0022", "stock", working_ide)) {
+      fprintf(stderr, "cannot make the fixture folders with %s\n", MAKE_FIXTURE_IDE);
+      exit(1);
+    }
+    setenv("HOME", home.c_str(), 1);
+    fl_open_display();
+    build_interface();
+  }
+  void TearDown() override {
+    if (chdir("/") != 0) perror("chdir");
+    std::error_code ignored;
+    fs::remove_all(temp_root, ignored);
+  }
+};
+
+/* ---- driving the page ---------------------------------------------------- */
+
+std::vector<std::string> browser_lines() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= folder_browser->size(); i++) lines.push_back(folder_browser->text(i));
+  return lines;
+}
+
+int line_of(const std::string &text) {
+  for (int i = 1; i <= folder_browser->size(); i++)
+    if (text == folder_browser->text(i)) return i;
+  return 0;
+}
+
+std::vector<std::string> menu_items() {
+  std::vector<std::string> items;
+  const Fl_Menu_Item *menu = path_menu->menu();
+  for (int i = 0; menu && menu[i].text; i++) items.push_back(menu[i].text);
+  return items;
+}
+
+/* A click on a line (0: where there is no line): the toolkit highlights
+** it, counts the clicks and runs the browser's callback. */
+void click_line(int line, int clicks) {
+  if (line == 0)
+    folder_browser->deselect();
+  else
+    folder_browser->value(line);
+  Fl::event_clicks(clicks);
+  folder_browser->do_callback();
+}
+
+void highlight(const std::string &text) {
+  int line = line_of(text);
+  ASSERT_NE(line, 0) << text << " is not listed in " << browse_dir;
+  click_line(line, 0);
+}
+
+void enter(const std::string &text) {
+  int line = line_of(text);
+  ASSERT_NE(line, 0) << text << " is not listed in " << browse_dir;
+  click_line(line, 1);
+}
+
+/* Picks menu item i as the toolkit does; an item already on show is run
+** directly, as the toolkit skips a pick that changes nothing. */
+void pick_menu(int i) {
+  const Fl_Menu_Item *item = &path_menu->menu()[i];
+  if (path_menu->mvalue() == item)
+    item->do_callback(path_menu);
+  else
+    path_menu->picked(item);
+}
+
+/* Puts the page in folder dir as a pick of it in the menu would. */
+void go_to(const std::string &dir) {
+  copy_bounded(browse_dir, sizeof browse_dir, dir.c_str());
+  rebuild_path_menu();
+  pick_menu(0);
+  ASSERT_EQ(std::string(browse_dir), dir);
+}
+
+/* The ancestors of a folder path, itself first, as the menu must list
+** them: every cut after a '/', longest first, then "[All Drives]". */
+std::vector<std::string> ancestors_of(const std::string &dir) {
+  std::vector<std::string> items;
+  for (size_t end = dir.size(); end > 0; end = dir.rfind('/', end - 2) + 1) {
+    items.push_back(dir.substr(0, end));
+    if (end == 1) break;
+  }
+  items.push_back("[All Drives]");
+  return items;
+}
+
+/* What the page shows, for comparing before and after a callback. */
+struct PageState {
+  std::string browse, arduino, version;
+  std::vector<std::string> lines, items;
+  int highlighted;
+  bool next;
+};
+
+PageState page_state() {
+  return {browse_dir, arduino_dir, version_prefix, browser_lines(), menu_items(),
+          folder_browser->value(), folder_next->active() != 0};
+}
+
+void expect_same(const PageState &a, const PageState &b) {
+  EXPECT_EQ(a.browse, b.browse);
+  EXPECT_EQ(a.arduino, b.arduino);
+  EXPECT_EQ(a.version, b.version);
+  EXPECT_EQ(a.lines, b.lines);
+  EXPECT_EQ(a.items, b.items);
+  EXPECT_EQ(a.next, b.next);
+}
+
+/* The page as the interface was built, before any test drove it. */
+PageState start_state;
+
+class StartStateRecorder : public testing::Environment {
+public:
+  void SetUp() override { start_state = page_state(); }
+};
+
+/* Runs in the working folder dir until destroyed. */
+class WorkingFolder {
+public:
+  explicit WorkingFolder(const std::string &dir) {
+    if (!getcwd(saved_, sizeof saved_)) saved_[0] = '\0';
+    ok_ = chdir(dir.c_str()) == 0;
+  }
+  ~WorkingFolder() {
+    if (saved_[0] && chdir(saved_) != 0) perror("chdir");
+  }
+  bool ok() const { return ok_; }
+
+private:
+  char saved_[4096];
+  bool ok_;
+};
+
+/* ---- the page as built ----------------------------------------------------- */
+
+/* Between the five header widgets and the footer rule and buttons come
+** exactly the menu and the browser. */
+TEST(FolderBody, MenuAndBrowserBetweenHeaderAndFooter) {
+  ASSERT_EQ(folder_page->children(), 5 + 2 + 1 + 3);
+  EXPECT_EQ(folder_page->child(5), path_menu);
+  EXPECT_EQ(folder_page->child(6), folder_browser);
+  EXPECT_EQ(folder_page->child(10), folder_next);
+
+  Fl_Choice *menu = dynamic_cast<Fl_Choice *>(folder_page->child(5));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->x(), 32);
+  EXPECT_EQ(menu->y(), 75);
+  EXPECT_EQ(menu->w(), 436);
+  EXPECT_EQ(menu->h(), 30);
+  EXPECT_EQ(menu->label(), nullptr);
+
+  Fl_File_Browser *browser = dynamic_cast<Fl_File_Browser *>(folder_page->child(6));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->x(), 32);
+  EXPECT_EQ(browser->y(), 112);
+  EXPECT_EQ(browser->w(), 436);
+  EXPECT_EQ(browser->h(), 186);
+  EXPECT_EQ(browser->label(), nullptr);
+  EXPECT_EQ(browser->type(), FL_HOLD_BROWSER);
+  EXPECT_EQ(browser->filetype(), Fl_File_Browser::DIRECTORIES);
+  EXPECT_EQ(browser->callback(), on_browser_select);
+  EXPECT_EQ(folder_next->callback(), on_next);
+}
+
+/* The page starts in HOME/Documents/: browse_dir and arduino_dir, its
+** folders in the list, its ancestors in the menu (the first on show), and
+** Next inactive as Documents is no Arduino folder. */
+TEST(FolderBody, StartsInTheDocumentsFolder) {
+  EXPECT_EQ(start_state.browse, documents);
+  EXPECT_EQ(start_state.arduino, documents);
+  EXPECT_EQ(start_state.items, ancestors_of(documents));
+  EXPECT_EQ(start_state.highlighted, 0);
+  EXPECT_FALSE(start_state.next);
+  EXPECT_EQ(start_state.version, "");
+  const std::vector<std::string> expected = {
+      "../", ".arduino-0022/", "a&b_c/", "arduino-1.0-rc1/", "arduino-1.0-rc2/",
+      "arduino-0022/", "arduino-0022-patched/", "broken-corrupt-jar/", "broken-missing-file/",
+      "broken-wrong-cksum/", "deep/", "Sketches/"};
+  EXPECT_EQ(start_state.lines, expected);
+}
+
+/* Every menu item runs on_path_menu and is a plain item, no submenu. */
+TEST(FolderBody, MenuItemsAreFlatAndRunTheJump) {
+  go_to(documents + "a&b_c/d_e&f/");
+  const Fl_Menu_Item *menu = path_menu->menu();
+  ASSERT_NE(menu, nullptr);
+  int count = 0;
+  for (int i = 0; menu[i].text; i++, count++) {
+    EXPECT_EQ(menu[i].callback(), on_path_menu) << menu[i].text;
+    EXPECT_EQ(menu[i].flags, 0) << menu[i].text;
+  }
+  EXPECT_EQ(count, (int)ancestors_of(documents + "a&b_c/d_e&f/").size());
+  EXPECT_EQ(path_menu->value(), 0);
+}
+
+/* ---- the starting folder ------------------------------------------------- */
+
+/* Sets or unsets HOME for one test and puts it back afterwards. */
+class HomeOverride {
+public:
+  HomeOverride() {
+    const char *home = getenv("HOME");
+    had_ = home != nullptr;
+    if (had_) saved_ = home;
+  }
+  ~HomeOverride() {
+    if (had_)
+      setenv("HOME", saved_.c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+
+private:
+  bool had_;
+  std::string saved_;
+};
+
+TEST(FolderStart, DocumentsThenHomeThenTheRoot) {
+  HomeOverride restore;
+  const std::string base = temp_root + "/start/";
+  make_dirs(base + "with-docs/Documents");
+  make_dirs(base + "no-docs");
+  make_dirs(base + "docs-file");
+  make_file(base + "docs-file/Documents");
+  make_file(base + "home-file");
+  struct Case {
+    const char *home;  /* below base; nullptr: HOME unset */
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"with-docs", base + "with-docs/Documents/"},
+      {"no-docs", base + "no-docs/"},
+      {"docs-file", base + "docs-file/"},
+      {"missing", "/"},
+      {"home-file", "/"},
+      {"", "/"},
+      {nullptr, "/"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "(unset)");
+    if (!c.home)
+      unsetenv("HOME");
+    else if (!*c.home)
+      setenv("HOME", "", 1);
+    else
+      setenv("HOME", (base + c.home).c_str(), 1);
+    EXPECT_EQ(std::string(start_folder()), c.expected);
+  }
+}
+
+/* A Documents path of 258 characters just fits with its '/'; one of 259
+** leaves no room and the page starts in the root folder instead. */
+TEST(FolderStart, TooLongForTheTrailingSlashFallsBack) {
+  HomeOverride restore;
+  for (size_t length : {258u, 259u}) {
+    SCOPED_TRACE(length);
+    std::string home = temp_root + "/long" + std::to_string(length) + "/";
+    size_t fill = length - home.size() - strlen("/Documents");
+    home += std::string(fill / 2, 'h') + "/" + std::string(fill - fill / 2 - 1, 'i');
+    ASSERT_EQ(home.size() + strlen("/Documents"), length);
+    make_dirs(home + "/Documents");
+    setenv("HOME", home.c_str(), 1);
+    std::string expected = length == 258 ? home + "/Documents/" : "/";
+    EXPECT_EQ(std::string(start_folder()), expected);
+  }
+}
+
+/* The conversion of a folder as Windows reports it. */
+TEST(FolderStart, SystemPathsBecomeSlashSeparatedFolders) {
+  struct Case {
+    std::string given;
+    int result;
+    std::string expected;
+  };
+  const std::string long258(258, 'x'), long259(259, 'x');
+  const Case cases[] = {
+      {"C:\\Users\\x\\Documents", 0, "C:/Users/x/Documents/"},
+      {"C:\\Users\\x\\Documents\\", 0, "C:/Users/x/Documents/"},
+      {"D:/Data\\My Documents", 0, "D:/Data/My Documents/"},
+      {"C:/", 0, "C:/"},
+      {"C:\\", 0, "C:/"},
+      {long258, 0, long258 + "/"},
+      {long259, -1, long259},
+      {long258 + "\\", 0, long258 + "/"},
+      {"", -1, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.given.size() > 40 ? std::to_string(c.given.size()) + " chars" : c.given);
+    char path[PATH_SIZE];
+    ASSERT_LT(c.given.size(), sizeof path);
+    strcpy(path, c.given.c_str());
+    EXPECT_EQ(folder_path_from_system(path, sizeof path), c.result);
+    EXPECT_EQ(std::string(path), c.expected);
+  }
+}
+
+/* ---- highlighting a line --------------------------------------------------- */
+
+/* A single click chooses the folder without entering it: the list, the
+** menu and browse_dir stay, the line stays highlighted. */
+TEST(FolderHighlight, ChoosesTheFolderWithoutReloading) {
+  go_to(documents);
+  PageState before = page_state();
+  highlight("Sketches/");
+  EXPECT_EQ(std::string(arduino_dir), documents + "Sketches/");
+  EXPECT_EQ(std::string(browse_dir), documents);
+  EXPECT_EQ(browser_lines(), before.lines);
+  EXPECT_EQ(menu_items(), before.items);
+  EXPECT_EQ(folder_browser->value(), line_of("Sketches/"));
+  EXPECT_FALSE(folder_next->active());
+}
+
+/* Next follows detection of the highlighted folder, every time. */
+TEST(FolderHighlight, NextFollowsDetectionOfEachFolder) {
+  go_to(documents);
+  for (int round = 0; round < 2; round++) {
+    for (const IdeFolder &f : ide_folders) {
+      SCOPED_TRACE(std::string(f.name) + " " + f.state);
+      highlight(f.name);
+      EXPECT_EQ(std::string(arduino_dir), documents + f.name);
+      EXPECT_STREQ(version_prefix, f.detected);
+      EXPECT_EQ(version_prefix_len, (int)strlen(f.detected));
+      EXPECT_EQ(folder_next->active() != 0, f.detected[0] != '\0');
+    }
+    highlight("Sketches/");
+    EXPECT_FALSE(folder_next->active());
+    EXPECT_STREQ(version_prefix, "");
+  }
+}
+
+/* "../" highlighted tests the parent of browse_dir and leaves the list:
+** from an IDE's examples folder the parent is the IDE. */
+TEST(FolderHighlight, ParentLineTestsTheParent) {
+  const std::string examples = documents + "arduino-0022/examples/";
+  go_to(examples);
+  PageState before = page_state();
+  EXPECT_FALSE(before.next);
+  highlight("../");
+  EXPECT_EQ(std::string(arduino_dir), documents + "arduino-0022/");
+  EXPECT_EQ(std::string(browse_dir), examples);
+  EXPECT_EQ(browser_lines(), before.lines);
+  EXPECT_EQ(menu_items(), before.items);
+  EXPECT_TRUE(folder_next->active());
+  EXPECT_STREQ(version_prefix, "0022");
+
+  go_to(documents + "arduino-0022/");
+  EXPECT_TRUE(folder_next->active());
+  highlight("../");
+  EXPECT_EQ(std::string(arduino_dir), documents);
+  EXPECT_FALSE(folder_next->active());
+}
+
+/* Clicking where there is no line changes nothing, single or double,
+** whether Next was active or not. */
+TEST(FolderHighlight, ClickWithoutALineChangesNothing) {
+  go_to(documents);
+  for (const char *chosen : {"arduino-0022/", "Sketches/"}) {
+    SCOPED_TRACE(chosen);
+    highlight(chosen);
+    PageState before = page_state();
+    for (int clicks : {0, 1}) {
+      click_line(0, clicks);
+      EXPECT_EQ(folder_browser->value(), 0);
+      expect_same(page_state(), before);
+      EXPECT_EQ(Fl::event_clicks(), clicks);
+    }
+  }
+}
+
+/* ---- double click ---------------------------------------------------------- */
+
+/* A double click enters the folder: browse_dir and arduino_dir become it,
+** the list and the menu are rebuilt, the click count is spent. */
+TEST(FolderDoubleClick, EntersTheFolder) {
+  go_to(documents);
+  enter("deep/");
+  EXPECT_EQ(std::string(browse_dir), documents + "deep/");
+  EXPECT_EQ(std::string(arduino_dir), documents + "deep/");
+  EXPECT_EQ(Fl::event_clicks(), -1);
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../", "er/"}));
+  EXPECT_EQ(folder_browser->value(), 0);
+  EXPECT_EQ(menu_items(), ancestors_of(documents + "deep/"));
+  EXPECT_EQ(path_menu->value(), 0);
+  EXPECT_FALSE(folder_next->active());
+}
+
+TEST(FolderDoubleClick, EnteringAnIdeFolderActivatesNext) {
+  go_to(documents);
+  enter("arduino-1.0-rc2/");
+  EXPECT_EQ(std::string(browse_dir), documents + "arduino-1.0-rc2/");
+  EXPECT_TRUE(folder_next->active());
+  EXPECT_STREQ(version_prefix, "1.0-rc2");
+  EXPECT_NE(line_of("hardware/"), 0);
+  enter("lib/");
+  EXPECT_FALSE(folder_next->active());
+  EXPECT_STREQ(version_prefix, "");
+}
+
+TEST(FolderDoubleClick, ParentLineEntersTheParent) {
+  go_to(documents + "deep/er/");
+  enter("../");
+  EXPECT_EQ(std::string(browse_dir), documents + "deep/");
+  EXPECT_EQ(std::string(arduino_dir), documents + "deep/");
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../", "er/"}));
+  EXPECT_EQ(menu_items(), ancestors_of(documents + "deep/"));
+  enter("../");
+  EXPECT_EQ(std::string(browse_dir), documents);
+  EXPECT_EQ(browser_lines(), start_state.lines);
+  EXPECT_EQ(menu_items(), ancestors_of(documents));
+}
+
+/* ---- the path menu --------------------------------------------------------- */
+
+/* Entering a deep folder lists it and all its ancestors down to the root,
+** then "[All Drives]". Picking an ancestor jumps there and keeps the menu,
+** so the deeper folders can be picked again. */
+TEST(FolderPathMenu, JumpsToAncestorsAndBackWithoutRebuilding) {
+  go_to(documents);
+  enter("deep/");
+  enter("er/");
+  enter("est/");
+  const std::string deepest = documents + "deep/er/est/";
+  const std::vector<std::string> items = ancestors_of(deepest);
+  ASSERT_EQ(menu_items(), items);
+  ASSERT_GE(items.size(), 5u);
+  EXPECT_EQ(items[items.size() - 2], "/");
+
+  pick_menu(2);
+  EXPECT_EQ(std::string(browse_dir), documents + "deep/");
+  EXPECT_EQ(std::string(arduino_dir), documents + "deep/");
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../", "er/"}));
+  EXPECT_EQ(menu_items(), items);
+  EXPECT_EQ(path_menu->value(), 2);
+
+  pick_menu(0);
+  EXPECT_EQ(std::string(browse_dir), deepest);
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../"}));
+  EXPECT_EQ(menu_items(), items);
+}
+
+/* A jump runs detection on the picked folder. */
+TEST(FolderPathMenu, JumpTestsThePickedFolder) {
+  go_to(documents + "arduino-1.0-rc1/");
+  enter("hardware/");
+  enter("arduino/");
+  EXPECT_FALSE(folder_next->active());
+  std::vector<std::string> items = menu_items();
+  ASSERT_EQ(items[2], documents + "arduino-1.0-rc1/");
+  pick_menu(2);
+  EXPECT_TRUE(folder_next->active());
+  EXPECT_STREQ(version_prefix, "1.0-rc1");
+  pick_menu(0);
+  EXPECT_FALSE(folder_next->active());
+  EXPECT_STREQ(version_prefix, "");
+}
+
+/* Names holding '&' and '_' give one item each whose text is the full
+** path; picking one jumps to exactly that path. */
+TEST(FolderPathMenu, AmpersandAndUnderscoreStayInOneItem) {
+  go_to(documents);
+  enter("a&b_c/");
+  enter("d_e&f/");
+  const std::string inner = documents + "a&b_c/d_e&f/";
+  ASSERT_EQ(menu_items(), ancestors_of(inner));
+  EXPECT_EQ(std::string(path_menu->text()), inner);
+  pick_menu(1);
+  EXPECT_EQ(std::string(browse_dir), documents + "a&b_c/");
+  EXPECT_EQ(std::string(arduino_dir), documents + "a&b_c/");
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../", "d_e&f/"}));
+  pick_menu(0);
+  EXPECT_EQ(std::string(browse_dir), inner);
+}
+
+/* "[All Drives]" lists the drives (on POSIX, "/" and the mounted file
+** systems) and empties both folders. Detection of the empty path looks at
+** the working folder, here an Arduino folder, yet Next stays inactive:
+** nothing may be installed relative to the working folder. */
+TEST(FolderPathMenu, AllDrivesNeverActivatesNext) {
+  WorkingFolder cwd(working_ide);
+  ASSERT_TRUE(cwd.ok());
+  ASSERT_EQ(detect_version(""), 1) << "the working folder must look like an Arduino folder";
+  go_to(documents + "arduino-0022/");
+  ASSERT_TRUE(folder_next->active());
+  std::vector<std::string> items = menu_items();
+  pick_menu((int)items.size() - 1);
+  EXPECT_EQ(std::string(browse_dir), "");
+  EXPECT_EQ(std::string(arduino_dir), "");
+  EXPECT_FALSE(folder_next->active());
+  EXPECT_STREQ(version_prefix, "0022") << "detection still runs on the empty path";
+  EXPECT_EQ(menu_items(), items);
+  EXPECT_EQ(folder_browser->text(1), std::string("/"));
+
+  /* The drive list alone, after a fresh menu: only "[All Drives]". */
+  rebuild_path_menu();
+  EXPECT_EQ(menu_items(), (std::vector<std::string>{"[All Drives]"}));
+  pick_menu(0);
+  EXPECT_FALSE(folder_next->active());
+
+  /* Double-clicking a drive enters it: its menu is itself and the drives. */
+  enter("/");
+  EXPECT_EQ(std::string(browse_dir), "/");
+  EXPECT_EQ(menu_items(), (std::vector<std::string>{"/", "[All Drives]"}));
+  EXPECT_FALSE(folder_next->active());
+}
+
+/* The parent of the root is the drive list too: highlighted or entered,
+** it leaves Next inactive in an Arduino working folder. */
+TEST(FolderPathMenu, ParentOfTheRootIsTheDriveList) {
+  WorkingFolder cwd(working_ide);
+  ASSERT_TRUE(cwd.ok());
+  go_to("/");
+  ASSERT_NE(line_of("../"), 0);
+  highlight("tmp/");
+  EXPECT_EQ(std::string(arduino_dir), "/tmp/");
+  highlight("../");
+  EXPECT_EQ(std::string(arduino_dir), "");
+  EXPECT_EQ(std::string(browse_dir), "/");
+  EXPECT_FALSE(folder_next->active());
+  enter("../");
+  EXPECT_EQ(std::string(browse_dir), "");
+  EXPECT_EQ(menu_items(), (std::vector<std::string>{"[All Drives]"}));
+  EXPECT_FALSE(folder_next->active());
+  EXPECT_EQ(detect_version(""), 1);
+}
+
+/* ---- hidden entries -------------------------------------------------------- */
+
+TEST(FolderHidden, DotAndDollarFoldersAreLeftOut) {
+  go_to(documents);
+  for (const char *shown : {"../", ".arduino-0022/", "Sketches/"})
+    EXPECT_NE(line_of(shown), 0) << shown;
+  for (const char *hidden : {".git/", "$RECYCLE.BIN/", "$x/", ".hidden/"})
+    EXPECT_EQ(line_of(hidden), 0) << hidden;
+  for (const char *file : {"notes.txt", ".profile"}) EXPECT_EQ(line_of(file), 0) << file;
+}
+
+/* Neighbouring hidden lines all go, the last line included: each line
+** that moves up into a removed one's place is examined too. */
+TEST(FolderHidden, NeighbouringLinesAreAllExamined) {
+  go_to(documents);
+  folder_browser->clear();
+  for (const char *text : {"$a/", "$b/", ".c/", "keep/", ".arduino-x/", ".d/", "../", ".e/"})
+    folder_browser->add(text);
+  filter_hidden_entries();
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"keep/", ".arduino-x/", "../"}));
+  go_to(documents);
+}
+
+/* ---- real events --------------------------------------------------------- */
+
+/* Sends a real left click at (x, y) of the window through the toolkit's
+** event dispatch. */
+void real_click(int x, int y, int clicks) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = main_window->x() + x;
+  Fl::e_y_root = main_window->y() + y;
+  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+  Fl::e_clicks = clicks;
+  Fl::e_is_click = clicks > 0;
+  Fl::e_state = FL_BUTTON1;
+  Fl::handle(FL_PUSH, main_window);
+  Fl::e_state = 0;
+  Fl::handle(FL_RELEASE, main_window);
+}
+
+void show_folder_page() {
+  main_window->show();
+  wizard->value(folder_page);
+  for (int i = 0; i < 20; i++) Fl::wait(0.01);
+}
+
+/* A real click on Next does nothing while it is inactive and leads to the
+** library page once a release is recognised. */
+TEST(FolderRealEvents, NextLeadsToTheLibraryPageOnlyWhenActive) {
+  show_folder_page();
+  go_to(documents);
+  highlight("broken-corrupt-jar/");
+  ASSERT_FALSE(folder_next->active());
+  const int x = folder_next->x() + folder_next->w() / 2;
+  const int y = folder_next->y() + folder_next->h() / 2;
+  real_click(x, y, 0);
+  EXPECT_EQ(wizard->value(), folder_page);
+
+  highlight("arduino-0022-patched/");
+  ASSERT_TRUE(folder_next->active());
+  real_click(x, y, 0);
+  EXPECT_EQ(wizard->value(), library_page);
+  EXPECT_EQ(std::string(arduino_dir), documents + "arduino-0022-patched/");
+  wizard->value(folder_page);
+}
+
+/* Real clicks on the browser: below the only line nothing changes; on
+** the line a single click highlights it, a double click enters it. */
+TEST(FolderRealEvents, ClicksOnTheBrowser) {
+  show_folder_page();
+  go_to(documents + "arduino-0022/examples/");
+  for (int i = 0; i < 10; i++) Fl::wait(0.01);  /* lays the list out */
+  ASSERT_EQ(browser_lines(), (std::vector<std::string>{"../"}));
+  const int x = folder_browser->x() + 40, y = folder_browser->y() + 6;
+  PageState before = page_state();
+  real_click(x, folder_browser->y() + folder_browser->h() - 10, 0);
+  EXPECT_EQ(folder_browser->value(), 0);
+  expect_same(page_state(), before);
+  real_click(x, y, 0);
+  EXPECT_EQ(folder_browser->value(), 1);
+  EXPECT_EQ(std::string(arduino_dir), documents + "arduino-0022/");
+  EXPECT_EQ(std::string(browse_dir), documents + "arduino-0022/examples/");
+  EXPECT_TRUE(folder_next->active());
+  real_click(x, y, 1);
+  EXPECT_EQ(std::string(browse_dir), documents + "arduino-0022/");
+  EXPECT_EQ(menu_items(), ancestors_of(documents + "arduino-0022/"));
+  EXPECT_TRUE(folder_next->active());
+  EXPECT_EQ(Fl::event_clicks(), -1);
+}
+
+/* ---- start-up ---------------------------------------------------------------- */
+
+/* Child side: builds the interface and prints what the page shows. */
+int start_up_probe(void) {
+  fl_open_display();
+  build_interface();
+  printf("browse=%s\narduino=%s\nnext=%d\nversion=%s\n", browse_dir, arduino_dir,
+         folder_next->active() ? 1 : 0, version_prefix);
+  return 0;
+}
+
+/* Runs the probe with HOME set to home (nullptr: unset) in the working
+** folder cwd; returns its report. */
+std::string run_probe(const char *home, const std::string &cwd) {
+  int out[2];
+  if (pipe(out) != 0) return "pipe failed";
+  fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    if (home)
+      setenv("HOME", home, 1);
+    else
+      unsetenv("HOME");
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execl(self_path.c_str(), self_path.c_str(), "--start-up-probe", (char *)nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string report;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) report.append(buf, (size_t)n);
+  close(out[0]);
+  int status = -1;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    report += "exit status " + std::to_string(status) + "\n";
+  return report;
+}
+
+/* Each start-up in a process of its own: Next reflects whether the
+** starting folder itself is an Arduino folder; with no home the page
+** starts in "/", not in the working folder. */
+TEST(FolderStartUp, NextReflectsTheStartingFolder) {
+  const std::string base = temp_root + "/probe/";
+  ASSERT_TRUE(make_ide("0022", "stock", base + "ide-docs/Documents"));
+  make_dirs(base + "plain-docs/Documents/sub");
+  ASSERT_TRUE(make_ide("1.0-rc2", "patched", base + "ide-home"));
+  ASSERT_TRUE(make_ide("1.0-rc1", "no-entry", base + "broken-docs/Documents"));
+  struct Case {
+    const char *home;  /* below base; nullptr: HOME unset */
+    std::string start;
+    int next;
+    const char *version;
+  };
+  const Case cases[] = {
+      {"ide-docs", base + "ide-docs/Documents/", 1, "0022"},
+      {"plain-docs", base + "plain-docs/Documents/", 0, ""},
+      {"ide-home", base + "ide-home/", 1, "1.0-rc2"},
+      {"broken-docs", base + "broken-docs/Documents/", 0, ""},
+      {nullptr, "/", 0, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "(unset)");
+    std::string home = c.home ? base + c.home : "";
+    std::string expected = "browse=" + c.start + "\narduino=" + c.start +
+                           "\nnext=" + std::to_string(c.next) + "\nversion=" + c.version + "\n";
+    EXPECT_EQ(run_probe(c.home ? home.c_str() : nullptr, working_ide), expected);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 2 && strcmp(argv[1], "--start-up-probe") == 0) return start_up_probe();
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  self_path = n > 0 ? std::string(self, (size_t)n) : std::string(argv[0]);
+  testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new FolderEnvironment);
+  testing::AddGlobalTestEnvironment(new StartStateRecorder);
+  return RUN_ALL_TESTS();
+}
