@@ -67,7 +67,8 @@ bool library_selected(const char *name);
 #define NOT_WITHIN_MESSAGE "Trying to create directory \"%s\", but not within \"%s\""
 
 /* True when a path relative to a base stays below it: not absolute, no
-** drive letter, no '\', no "." or ".." component. "" is fine. */
+** drive letter, no '\', no "." or ".." component (nor one of dots and
+** blanks that Windows would read as such). "" is fine. */
 bool relative_path_ok(const char *relative);
 
 /* Copies the detected release's value of a location key into value

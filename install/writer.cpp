@@ -18,6 +18,15 @@
 
 static const char kTooLong[] = "the path is longer than 259 characters";
 
+/* ".", ".." and, since Windows drops trailing dots and blanks from names,
+** any other component made of nothing else ("...", ".. "). */
+static bool is_dot_component(const char *part, size_t n) {
+  if (n == 0) return false;
+  for (size_t i = 0; i < n; i++)
+    if (part[i] != '.' && part[i] != ' ') return false;
+  return part[0] == '.';
+}
+
 bool relative_path_ok(const char *relative) {
   if (relative[0] == '/') return false;
   if (isalpha((unsigned char)relative[0]) && relative[1] == ':') return false;
@@ -25,8 +34,7 @@ bool relative_path_ok(const char *relative) {
   const char *part = relative;
   for (;;) {
     size_t n = strcspn(part, "/");
-    if ((n == 1 && part[0] == '.') || (n == 2 && part[0] == '.' && part[1] == '.'))
-      return false;
+    if (is_dot_component(part, n)) return false;
     if (part[n] == '\0') return true;
     part += n + 1;
   }

@@ -1,0 +1,54 @@
+# File installation: the confined writer, the install dispatcher, the board
+# list merge and jar patching, each alone against a small fixture payload,
+# then whole installs of every release of the shipped payload into fixture
+# IDE folders, with faults, a full disk and killed runs.
+
+set(_install_fixture ${CMAKE_CURRENT_BINARY_DIR}/install_fixture)
+
+# A payload with one entry per case the dispatcher tells apart.
+add_executable(make_install_fixture ${CMAKE_SOURCE_DIR}/tools/make_install_fixture.cpp)
+add_custom_command(OUTPUT ${_install_fixture}/tree.stamp
+  COMMAND make_install_fixture ${_install_fixture}/tree
+  COMMAND ${CMAKE_COMMAND} -E touch ${_install_fixture}/tree.stamp
+  DEPENDS make_install_fixture
+  COMMENT "Writing the install fixture payload tree"
+  VERBATIM)
+tolvex_add_payload(tolvex_install_fixture_payload ${_install_fixture}/tree
+  DEPENDS ${_install_fixture}/tree.stamp)
+
+# A payload table the generator would refuse (names and locations that
+# leave the Arduino folder, a 256-character library name), written by hand.
+add_library(tolvex_install_unsafe_payload STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/test_install_unsafe_table.cpp)
+
+# A jar made by the JDK from classes compiled with javac.
+add_custom_command(OUTPUT ${_install_fixture}/ide.jar
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/make_fixture_jar ${_install_fixture}/ide.jar
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_fixture_jar
+  COMMENT "Compiling and packing the fixture jar"
+  VERBATIM)
+add_custom_target(install_fixture_jar DEPENDS ${_install_fixture}/ide.jar)
+
+add_library(install_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/test_install_support.cpp)
+target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_detect GTest::gtest
+  libzip::zip)
+
+# test_install_<area>(<area> <payload library>)
+function(tolvex_install_test area payload)
+  add_executable(test_install_${area} ${CMAKE_CURRENT_LIST_DIR}/test_install_${area}.cpp)
+  target_link_libraries(test_install_${area} PRIVATE install_test_support ${payload}
+    GTest::gtest_main)
+  target_compile_definitions(test_install_${area} PRIVATE
+    FIXTURE_JAR="${_install_fixture}/ide.jar"
+    MAKE_FIXTURE_IDE="$<TARGET_FILE:make_fixture_ide>")
+  add_dependencies(test_install_${area} install_fixture_jar)
+  gtest_discover_tests(test_install_${area} DISCOVERY_TIMEOUT 30)
+endfunction()
+
+tolvex_install_test(writer tolvex_install_fixture_payload)
+tolvex_install_test(dispatch tolvex_install_fixture_payload)
+tolvex_install_test(boards tolvex_install_fixture_payload)
+tolvex_install_test(jar tolvex_install_fixture_payload)
+tolvex_install_test(unsafe tolvex_install_unsafe_payload)
+tolvex_install_test(release tolvex_payload)
+add_dependencies(test_install_release make_fixture_ide)

@@ -1,0 +1,194 @@
+/*
+** The board list merge keeps every line of the user's boards.txt that is
+** not the board family's, byte for byte, appends the payload's list, and
+** puts the result in place in one step: on every failure the user's list
+** stays whole and no temporary file is left.
+*/
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core.h"
+#include "install.h"
+#include "test_install_support.h"
+
+namespace {
+
+class Boards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tmp.path.empty());
+    arduino = tmp / "Arduino/";
+    make_dirs(arduino);
+    ASSERT_TRUE(detect_fixture_release(arduino, "1.0-rc2"));
+    entry = payload_index("1.0-rc2/boards.txt");
+    ASSERT_GE(entry, 0);
+    payload = payload_bytes(entry);
+    list = arduino + "hardware/tolvex/boards.txt";
+    set_error("%s", "stale message");
+  }
+  int merge() { return merge_boards_txt(arduino.c_str(), entry); }
+  /* The list after merging into a list holding old. */
+  std::string merged(const std::string &old) {
+    write_file(list, old);
+    EXPECT_EQ(merge(), 0) << last_error_text;
+    EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.txt"});
+    return read_file(list);
+  }
+
+  TempDir tmp;
+  std::string arduino, list, payload;
+  int entry = -1;
+};
+
+TEST_F(Boards, NoListWritesThePayloadAndItsFolders) {
+  ASSERT_EQ(merge(), 0) << last_error_text;
+  EXPECT_EQ(read_file(list), payload);
+  EXPECT_EQ(tree_list(arduino + "hardware/"),
+            (std::vector<std::string>{"tolvex/", "tolvex/boards.txt"}));
+}
+
+TEST_F(Boards, EmptyListBecomesThePayload) { EXPECT_EQ(merged(""), payload); }
+
+struct MergeCase {
+  const char *what, *old, *kept;
+};
+
+/* What stays of old; the payload follows. */
+const MergeCase kMergeCases[] = {
+    {"family lines and their comments go, others stay in order",
+     "other=1\ntolvex2.name=X\n#tolvex3.name=Y\nTolvex4.name=Z\n", "other=1\nTolvex4.name=Z\n"},
+    {"a blank before the family name keeps the line", " tolvex1.name=X\n", " tolvex1.name=X\n"},
+    {"a bare family name without line end goes", "a=1\ntolvex", "a=1\n"},
+    {"five letters with a line end stay", "tolve\n", "tolve\n"},
+    {"#tolvex without line end goes", "a=1\r\n#tolvex", "a=1\r\n"},
+    {"#tolve with line end stays", "#tolve\n", "#tolve\n"},
+    {"each line keeps its own ending", "a\r\nb\nc\rd\r\n", "a\r\nb\nc\rd\r\n"},
+    {"LF CR is two lines", "a\n\rtolvex1=x\n", "a\n\r"},
+    {"empty lines stay", "\n\r\n\r\ntolvex1.x=1\n\n", "\n\r\n\r\n\n"},
+    {"CR alone ends a family line", "tolvex1=a\rkeep=1\n", "keep=1\n"},
+    {"nothing stays", "tolvex1.name=A\n#tolvex2.name=B\r\n", ""},
+};
+
+TEST_F(Boards, FamilyLinesAreReplacedOthersKeptByteForByte) {
+  for (const MergeCase &c : kMergeCases)
+    EXPECT_EQ(merged(c.old), c.kept + payload) << c.what;
+}
+
+/* A last kept line without line end gets one, in the file's own style,
+** so that the payload's first line stays a line of its own. */
+TEST_F(Boards, LastKeptLineWithoutLineEndIsEnded) {
+  const MergeCase cases[] = {
+      {"LF file", "x=1\ny=2", "x=1\ny=2\n"},
+      {"CR LF file", "x=1\r\ny=2", "x=1\r\ny=2\r\n"},
+      {"first line ends in a lone CR", "x=1\ry=2", "x=1\ry=2\n"},
+      {"one line without end", "only", "only\n"},
+      {"five letters without end", "tolve", "tolve\n"},
+      {"dropped last line leaves an ended line", "x=1\ntolvex9.name=z", "x=1\n"},
+      {"CR LF file whose last line is dropped", "x=1\r\ntolvex9.name=z", "x=1\r\n"},
+  };
+  for (const MergeCase &c : cases) EXPECT_EQ(merged(c.old), c.kept + payload) << c.what;
+}
+
+/* The payload's own non-family lines are kept from the first run and
+** appended again; its family lines appear once. */
+TEST_F(Boards, InstallingTwiceRepeatsOnlyTheOtherLines) {
+  ASSERT_EQ(merge(), 0);
+  ASSERT_EQ(merge(), 0);
+  std::string other_lines = "# Tolvex boards for Arduino 1.0-rc2\n\nmenu.usb=USB Type\n\n";
+  EXPECT_EQ(read_file(list), other_lines + payload);
+  size_t first = read_file(list).find("tolvex1.name=");
+  EXPECT_EQ(read_file(list).find("tolvex1.name=", first + 1), std::string::npos);
+}
+
+TEST_F(Boards, LargeListIsMergedWhole) {
+  std::string old, kept;
+  for (int i = 0; i < 40000; i++) {
+    std::string line = "board" + std::to_string(i) + ".name=B\r\n";
+    old += line;
+    kept += line;
+    if (i % 7 == 0) old += "tolvex" + std::to_string(i) + ".name=T\r\n";
+  }
+  EXPECT_EQ(merged(old), kept + payload);
+}
+
+/* ---- failures leave the list whole and no temporary file ------------ */
+
+class BoardsFault : public Boards {
+ protected:
+  void SetUp() override {
+    Boards::SetUp();
+    write_file(list, old);
+  }
+  void expect_whole(const std::string &message) {
+    EXPECT_EQ(merge(), -1);
+    EXPECT_EQ(std::string(last_error_text), message);
+    EXPECT_EQ(read_file(list), old);
+  }
+  const std::string old = "user.name=Mine\ntolvex1.name=Old\n";
+};
+
+TEST_F(BoardsFault, TemporaryFileBlockedByAFolder) {
+  make_dirs(arduino + "hardware/tolvex/boards.tmp/inner/");
+  expect_whole("Unable to write \"hardware/tolvex/boards.txt\".");
+  EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"),
+            (std::vector<std::string>{"boards.tmp/", "boards.tmp/inner/", "boards.txt"}));
+}
+
+TEST_F(BoardsFault, ListThatIsAFolderIsUnreadable) {
+  ASSERT_EQ(remove(list.c_str()), 0);
+  make_dirs(list + "/inner/");
+  EXPECT_EQ(merge(), -1);
+  EXPECT_STREQ(last_error_text, "Unable to read \"hardware/tolvex/boards.txt\".");
+  EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"),
+            (std::vector<std::string>{"boards.txt/", "boards.txt/inner/"}));
+}
+
+TEST_F(BoardsFault, ListThatCannotBeQueriedIsUnreadable) {
+  ASSERT_EQ(remove(list.c_str()), 0);
+  ASSERT_EQ(symlink("boards.txt", list.c_str()), 0); /* a loop: status fails */
+  EXPECT_EQ(merge(), -1);
+  EXPECT_STREQ(last_error_text, "Unable to read \"hardware/tolvex/boards.txt\".");
+  EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.txt"});
+}
+
+TEST_F(BoardsFault, NewListBlockedByAFolderInPlaceOfTheTemporaryFile) {
+  ASSERT_EQ(remove(list.c_str()), 0);
+  make_dirs(arduino + "hardware/tolvex/boards.tmp/");
+  EXPECT_EQ(merge(), -1);
+  EXPECT_STREQ(last_error_text, "Unable to write file \"hardware/tolvex/boards.txt\".");
+  EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.tmp/"});
+}
+
+TEST_F(BoardsFault, NewListBlockedByAFileInPlaceOfItsFolder) {
+  std::string hardware = arduino + "hardware";
+  run_command("rm -rf " + shell_quote(hardware));
+  write_file(hardware, "not a folder");
+  EXPECT_EQ(merge(), -1);
+  EXPECT_EQ(std::string(last_error_text), "Unable to create directory \"" + hardware + "/\".");
+  EXPECT_EQ(read_file(hardware), "not a folder");
+}
+
+TEST_F(BoardsFault, ListPathLongerThan259CharactersIsRefused) {
+  std::string deep = tmp.path;
+  while (deep.size() < 240) deep += "deep-folder/";
+  make_dirs(deep);
+  ASSERT_TRUE(detect_fixture_release(deep, "1.0-rc2"));
+  std::vector<std::string> before = tree_list(deep);
+  EXPECT_EQ(merge_boards_txt(deep.c_str(), entry), -1);
+  EXPECT_STREQ(last_error_text,
+               "Unable to write \"hardware/tolvex/boards.txt\": the path is longer than 259 "
+               "characters.");
+  EXPECT_EQ(tree_list(deep), before);
+}
+
+TEST_F(BoardsFault, IndexOutsideTheTableIsRefused) {
+  EXPECT_EQ(merge_boards_txt(arduino.c_str(), PAYLOAD_COUNT), -1);
+  EXPECT_EQ(std::string(last_error_text),
+            "Unable to merge boards.txt: there is no payload entry " +
+                std::to_string(PAYLOAD_COUNT) + ".");
+  EXPECT_EQ(read_file(list), old);
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+/*
+** The install page with the shipped payload, on a real X display (run
+** under xvfb-run -a when there is none). The program links no install
+** dispatcher: install_entry and antivirus_hint are defined here, as a
+** recorder that notes what the page shows at every call and fails at a
+** chosen index. The administrator answer comes from the platform seam
+** plat_effective_uid.
+**
+** Covered: the body as built, Install greying the buttons and arming the
+** first step, a full run of every entry ending on the finish page, single
+** steps, failures at the first and later entries, and the failure text
+** for both administrator answers, with and without the anti-virus advice.
+*/
+#include <math.h>
+#include <string.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "install.h"
+#include "platform.h"
+#include "test_ui_pages_support.h"
+
+/* ---- the dispatcher's stand-in --------------------------------------- */
+
+int antivirus_hint;
+
+namespace {
+
+struct Call {
+  int index;
+  std::string dir;
+  float progress;
+  int install_index;
+  std::string status, caption;
+  bool any_button_active;
+};
+
+struct Recorder {
+  std::vector<Call> calls;
+  int fail_at = -1;        /* index whose call fails; -1: none */
+  int fail_result = -1;
+  int fail_hint = 0;
+  std::chrono::steady_clock::time_point first_call, failed_call;
+} recorder;
+
+}  // namespace
+
+int install_entry(const char *dir, int index) {
+  antivirus_hint = 0;
+  if (recorder.calls.empty()) recorder.first_call = std::chrono::steady_clock::now();
+  recorder.calls.push_back({index, dir, (float)install_progress->value(), install_index,
+                            install_status->label() ? install_status->label() : "(none)",
+                            install_caption->label(),
+                            install_back->active() || install_button->active() ||
+                                install_cancel->active()});
+  if (index == recorder.fail_at) {
+    recorder.failed_call = std::chrono::steady_clock::now();
+    set_error("Unable to write \"%s\".", payload_name[index]);
+    antivirus_hint = recorder.fail_hint;
+    return recorder.fail_result;
+  }
+  return index % 3 == 0 ? 1 : 0; /* a positive result also means done */
+}
+
+namespace {
+
+testing::Environment *const pages_environment =
+    testing::AddGlobalTestEnvironment(new PagesEnvironment(&install_page));
+
+const Fl_Align ALIGN_149 = FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
+
+unsigned root_uid(void) { return 0; }
+unsigned user_uid(void) { return 1000; }
+
+const char kNotAdminAdvice[] =
+    "\n\nYou may need to run this installer with administrator access to install all files.  "
+    "Please right click on this program and select \"Run as Administrator\"\n";
+const char kAdminAdvice[] =
+    "\n\nThe files or directories may have write permissions blocked or may be stored on a "
+    "read-only disc or network drive.  Please try installing on a fresh copy of Arduino in "
+    "your directory.\n";
+const char kRunningAdvice[] =
+    "\nPlease make sure you do not have a copy of Arduino running, as this can block writing "
+    "to certain files.\n";
+const char kAntivirusAdvice[] =
+    "\nAnti-virus software can sometimes falsely interfere with writing this type of file.  "
+    "If you are running an anti-virus program, you may need to temporarily disable it.\n";
+
+std::string expected_error_text(const std::string &message, bool admin, bool hint) {
+  return message + (admin ? kAdminAdvice : kNotAdminAdvice) + kRunningAdvice +
+         (hint ? kAntivirusAdvice : "");
+}
+
+std::string display_name(int index) {
+  std::string name = payload_name[index];
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+/* The page ready for a run: on show, the recorder cleared, failing at
+** fail_at. */
+void prepare_run(int fail_at, int fail_result = -1, int fail_hint = 0) {
+  Fl::remove_timeout(install_step);
+  Fl::remove_timeout(install_done);
+  Fl::remove_timeout(install_failed);
+  wizard->value(install_page);
+  recorder = Recorder();
+  recorder.fail_at = fail_at;
+  recorder.fail_result = fail_result;
+  recorder.fail_hint = fail_hint;
+  copy_bounded(arduino_dir, sizeof arduino_dir, "/tmp/tolvex_install_page_arduino/");
+  settle();
+}
+
+bool install_pending(void) {
+  return Fl::has_timeout(install_step) || Fl::has_timeout(install_done) ||
+         Fl::has_timeout(install_failed);
+}
+
+/* ---- the body as built ------------------------------------------------ */
+
+TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
+  ASSERT_EQ(install_page->children(), 12);
+  EXPECT_EQ(install_page->child(5)->box(), FL_THIN_DOWN_BOX);  /* footer rule */
+  EXPECT_EQ(install_page->child(6), install_caption);
+  EXPECT_EQ(install_page->child(7), install_progress);
+  EXPECT_EQ(install_page->child(8), install_status);
+  EXPECT_EQ(install_page->child(9), install_back);
+
+  /* The caption is measured for the longest text it will need. */
+  fl_font(FL_HELVETICA, 16);
+  float width = (float)fl_width("Files to be installed:............");
+  EXPECT_EQ(install_caption->box(), FL_NO_BOX);
+  EXPECT_EQ(install_caption->x(), 64);
+  EXPECT_EQ(install_caption->y(), 80);
+  EXPECT_EQ(install_caption->w(), (int)(ceilf(width) + 1.0f));
+  EXPECT_EQ(install_caption->h(), fl_height() + fl_descent());
+  EXPECT_STREQ(install_caption->label(), "Click Install to begin");
+  EXPECT_EQ(install_caption->labelfont(), FL_HELVETICA);
+  EXPECT_EQ(install_caption->labelsize(), 16);
+  EXPECT_EQ(install_caption->align(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+
+  EXPECT_NE(dynamic_cast<Fl_Progress *>((Fl_Widget *)install_progress), nullptr);
+  EXPECT_EQ(install_progress->x(), 64);
+  EXPECT_EQ(install_progress->y(), 105);
+  EXPECT_EQ(install_progress->w(), 372);
+  EXPECT_EQ(install_progress->h(), 25);
+  EXPECT_EQ(install_progress->label(), nullptr);
+  EXPECT_EQ(install_progress->minimum(), 0.0f);
+  EXPECT_EQ(install_progress->maximum(), (float)PAYLOAD_COUNT);
+  EXPECT_EQ(install_progress->value(), 0.0f);
+
+  EXPECT_EQ(install_status->box(), FL_NO_BOX);
+  EXPECT_EQ(install_status->x(), 64);
+  EXPECT_EQ(install_status->y(), 136);
+  EXPECT_EQ(install_status->w(), 372);
+  EXPECT_EQ(install_status->h(), 160);
+  ASSERT_NE(install_status->label(), nullptr);
+  EXPECT_STREQ(install_status->label(), "");
+  EXPECT_EQ(install_status->labelfont(), FL_HELVETICA);
+  EXPECT_EQ(install_status->labelsize(), 12);
+  EXPECT_EQ(install_status->align(), ALIGN_149);
+
+  EXPECT_TRUE(install_back->active());
+  EXPECT_TRUE(install_button->active());
+  EXPECT_TRUE(install_cancel->active());
+  EXPECT_FALSE(install_pending());
+}
+
+/* ---- starting ----------------------------------------------------------- */
+
+TEST(InstallPage, InstallGreysTheButtonsAndOnlyArmsTheFirstStep) {
+  prepare_run(-1);
+  int caption_w = install_caption->w(), caption_h = install_caption->h();
+  auto pressed = std::chrono::steady_clock::now();
+  click_widget(install_button);  /* a real click on "Install" */
+  EXPECT_FALSE(install_back->active());
+  EXPECT_FALSE(install_button->active());
+  EXPECT_FALSE(install_cancel->active());
+  EXPECT_STREQ(install_caption->label(), "Files to be installed:");
+  EXPECT_EQ(install_caption->w(), caption_w);
+  EXPECT_EQ(install_caption->h(), caption_h);
+  ASSERT_TRUE(wait_until([] { return !recorder.calls.empty(); }, 5));
+  /* the first entry waits 0.01 s, so the greyed page is drawn first */
+  EXPECT_GE(std::chrono::duration<double>(recorder.first_call - pressed).count(), 0.009);
+  EXPECT_EQ(recorder.calls[0].index, 0);
+  EXPECT_FALSE(recorder.calls[0].any_button_active);
+}
+
+/* on_install itself: the state right after it, before any timeout fires. */
+TEST(InstallPage, OnInstallResetsTheRunAndArmsInstallStep) {
+  prepare_run(-1);
+  install_index = 42;
+  install_progress->value(42);
+  on_install(install_button, nullptr);
+  EXPECT_EQ(install_index, 0);
+  EXPECT_EQ(install_progress->value(), 0.0f);
+  EXPECT_TRUE(Fl::has_timeout(install_step));
+  EXPECT_FALSE(Fl::has_timeout(install_done));
+  EXPECT_TRUE(recorder.calls.empty());
+  Fl::remove_timeout(install_step);
+}
+
+/* ---- a complete run ----------------------------------------------------- */
+
+TEST(InstallPage, FullRunHandlesEveryEntryInOrderAndEndsOnTheFinishPage) {
+  prepare_run(-1);
+  auto pressed = std::chrono::steady_clock::now();
+  install_button->do_callback();
+  ASSERT_TRUE(wait_until([] { return wizard->value() == finish_page; }, 30));
+  double elapsed = seconds_since(pressed);
+
+  ASSERT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    const Call &c = recorder.calls[i];
+    SCOPED_TRACE("call " + std::to_string(i));
+    EXPECT_EQ(c.index, i);
+    EXPECT_EQ(c.dir, "/tmp/tolvex_install_page_arduino/");
+    EXPECT_EQ(c.install_index, i);
+    EXPECT_EQ(c.progress, (float)i);  /* the steps before it: 0, 1, 2, ... */
+    EXPECT_EQ(c.status, display_name(i));
+    EXPECT_EQ(c.caption, "Files to be installed:");
+    EXPECT_FALSE(c.any_button_active);
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(install_index, PAYLOAD_COUNT);
+  EXPECT_EQ(install_progress->value(), 0.0f);
+  EXPECT_EQ(std::string(install_status->label()), display_name(PAYLOAD_COUNT - 1));
+  EXPECT_STREQ(install_caption->label(), "Files to be installed:");
+  EXPECT_FALSE(install_back->active());
+  EXPECT_FALSE(install_button->active());
+  EXPECT_FALSE(install_cancel->active());
+  EXPECT_FALSE(install_pending());
+  /* 0.01 s, then 1 / PAYLOAD_COUNT s per entry: one second in all */
+  EXPECT_GE(elapsed, 0.95);
+  settle();
+  EXPECT_TRUE(finish_page->visible());
+  EXPECT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
+}
+
+/* One step at a time, called directly: after entry i the bar shows i + 1
+** and the next timeout is armed, the last one to install_done. */
+TEST(InstallPage, EachStepAdvancesTheBarAndArmsTheNext) {
+  prepare_run(-1);
+  const int steps[] = {0, 1, 359, PAYLOAD_COUNT - 2, PAYLOAD_COUNT - 1};
+  for (int i : steps) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    Fl::remove_timeout(install_step);
+    Fl::remove_timeout(install_done);
+    install_index = i;
+    install_step(nullptr);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.back().index, i);
+    EXPECT_EQ(install_index, i + 1);
+    EXPECT_EQ(install_progress->value(), (float)(i + 1));
+    EXPECT_EQ(std::string(install_status->label()), display_name(i));
+    bool last = i + 1 == PAYLOAD_COUNT;
+    EXPECT_EQ(Fl::has_timeout(install_step) != 0, !last);
+    EXPECT_EQ(Fl::has_timeout(install_done) != 0, last);
+    EXPECT_FALSE(Fl::has_timeout(install_failed));
+  }
+  Fl::remove_timeout(install_step);
+  Fl::remove_timeout(install_done);
+  EXPECT_EQ(wizard->value(), install_page);
+}
+
+TEST(InstallPage, StatusShowsTheNameAfterItsLastSlash) {
+  int slashless = -1, nested = payload_find("libraries/OneWire/OneWire.cpp");
+  for (int i = 0; i < PAYLOAD_COUNT && slashless < 0; i++)
+    if (!strchr(payload_name[i], '/')) slashless = i;
+  ASSERT_GE(slashless, 0);
+  ASSERT_GE(nested, 0);
+  prepare_run(-1);
+  install_index = slashless;
+  install_step(nullptr);
+  EXPECT_EQ(install_status->label(), payload_name[slashless]);  /* the whole name, attached */
+  install_index = nested;
+  install_step(nullptr);
+  EXPECT_STREQ(install_status->label(), "OneWire.cpp");
+  Fl::remove_timeout(install_step);
+}
+
+/* ---- failures ------------------------------------------------------------- */
+
+TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
+  struct Case {
+    int k, result, hint;
+    unsigned (*uid)(void);
+    bool admin;
+  };
+  const Case cases[] = {
+      {0, -1, 0, user_uid, false},
+      {1, -1, 1, root_uid, true},
+      {437, -2, 1, user_uid, false},
+      {PAYLOAD_COUNT - 1, -1, 0, root_uid, true},
+  };
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+  for (const Case &c : cases) {
+    SCOPED_TRACE("failure at " + std::to_string(c.k));
+    plat_effective_uid = c.uid;
+    prepare_run(c.k, c.result, c.hint);
+    install_button->do_callback();
+    ASSERT_TRUE(wait_until([] { return !install_pending(); }, 30));
+    settle();
+    double shown_after =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - recorder.failed_call)
+            .count();
+
+    ASSERT_EQ((int)recorder.calls.size(), c.k + 1);  /* nothing after the failed entry */
+    for (int i = 0; i <= c.k; i++) EXPECT_EQ(recorder.calls[i].index, i);
+    EXPECT_EQ(install_progress->value(), (float)c.k);
+    EXPECT_EQ(install_index, c.k);
+    EXPECT_STREQ(install_caption->label(), "ERROR !!!");
+    std::string message = std::string("Unable to write \"") + payload_name[c.k] + "\".";
+    EXPECT_EQ(std::string(install_status->label()),
+              expected_error_text(message, c.admin, c.hint != 0));
+    EXPECT_TRUE(install_cancel->active());
+    EXPECT_FALSE(install_back->active());
+    EXPECT_FALSE(install_button->active());
+    EXPECT_EQ(wizard->value(), install_page);
+    EXPECT_GE(shown_after, 0.09);  /* the failure shows 0.1 s after the entry */
+  }
+  plat_effective_uid = saved_uid;
+}
+
+TEST(InstallPage, TheFailureWaitsATenthOfASecondBeforeShowing) {
+  prepare_run(3);
+  on_install(install_button, nullptr);
+  Fl::remove_timeout(install_step);  /* steps driven here, not by the loop */
+  install_index = 3;
+  install_step(nullptr);
+  EXPECT_TRUE(Fl::has_timeout(install_failed));
+  EXPECT_FALSE(Fl::has_timeout(install_step));
+  EXPECT_EQ(install_index, 3);
+  EXPECT_STREQ(install_caption->label(), "Files to be installed:");
+  EXPECT_FALSE(install_cancel->active());
+  ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(install_failed); }, 5));
+  EXPECT_GE(seconds_since(recorder.failed_call), 0.09);
+  EXPECT_STREQ(install_caption->label(), "ERROR !!!");
+}
+
+/* ---- the failure text ----------------------------------------------------- */
+
+TEST(InstallErrorText, AdviceFollowsTheAdministratorAnswerAndTheHint) {
+  struct Case {
+    const char *message;
+    bool admin, hint;
+  };
+  const Case cases[] = {
+      {"Unable to create directory \"hardware/tolvex/\".", false, false},
+      {"Unable to create directory \"hardware/tolvex/\".", false, true},
+      {"Unable to write \"lib/pde.jar\".", true, false},
+      {"Unable to write \"lib/pde.jar\".", true, true},
+      {"", false, false},
+      {"", true, true},
+  };
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.message) + (c.admin ? " admin" : " user") +
+                 (c.hint ? " hint" : ""));
+    plat_effective_uid = c.admin ? root_uid : user_uid;
+    ASSERT_EQ(is_admin(), c.admin ? 1 : 0);
+    copy_bounded(last_error_text, sizeof last_error_text, c.message);
+    antivirus_hint = c.hint ? 1 : 0;
+    std::string text = install_error_text();
+    EXPECT_EQ(text, expected_error_text(c.message, c.admin, c.hint));
+    if (!*c.message) {
+      EXPECT_EQ(text.compare(0, 2, "\n\n"), 0);
+    }
+  }
+  plat_effective_uid = saved_uid;
+}
+
+/* The composed text stays within its 1023 characters: even the longest
+** message the buffer can hold, with every paragraph, comes out whole. */
+TEST(InstallErrorText, TheLongestMessageWithEveryParagraphFitsWhole) {
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+  std::string longest(sizeof last_error_text - 1, 'e');
+  copy_bounded(last_error_text, sizeof last_error_text, longest.c_str());
+  antivirus_hint = 1;
+  for (bool admin : {false, true}) {
+    plat_effective_uid = admin ? root_uid : user_uid;
+    std::string text = install_error_text();
+    EXPECT_EQ(text, expected_error_text(longest, admin, true));
+    EXPECT_LE(text.size(), 1023u);
+  }
+  plat_effective_uid = saved_uid;
+}
+
+}  // namespace

@@ -1,0 +1,581 @@
+/*
+** Whole installations of the shipped payload, one per release, into
+** fixture IDE folders built by make_fixture_ide: every entry lands where
+** the naming scheme says and nothing else changes; faults stop the run
+** with the right message; a full disk and a run killed at many points
+** leave the jar opening with each entry old or new and the board list
+** old or new.
+*/
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core.h"
+#include "detect.h"
+#include "install.h"
+#include "test_install_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kOldBoards[] = "user.name=Mine\r\ntolvex1.name=Old\r\n";
+const char kKeptBoards[] = "user.name=Mine\r\n";
+const char kMarker[] = "// this file no longer used";
+const char *const kTicked[] = {"DmxSimple", "Metro", "Tlc5940"};
+
+bool starts(const std::string &s, const std::string &prefix) { return s.rfind(prefix, 0) == 0; }
+
+/* What a whole installation of a release does, worked out from the
+** payload's naming scheme and the shipped locations. */
+struct Plan {
+  std::map<std::string, int> files;   /* destination -> payload index */
+  std::map<std::string, int> classes; /* jar entry -> payload index */
+  std::set<std::string> removed;      /* obsolete core files */
+  int boards = -1;
+};
+
+Plan plan_for(const std::string &v) {
+  Plan p;
+  std::set<std::string> ticked(std::begin(kTicked), std::end(kTicked));
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    std::string n = payload_name[i];
+    size_t slash = n.find('/');
+    if (slash == std::string::npos) {
+      if (ends_with(n.c_str(), ".exe")) p.files["hardware/tools/avr/bin/" + n] = i;
+    } else if (isdigit((unsigned char)n[0])) {
+      if (n.substr(0, slash) != v) continue;
+      std::string r = n.substr(slash + 1);
+      if (r == "boards.txt") p.boards = i;
+      else if (ends_with(r.c_str(), ".java")) p.files["src/" + r] = i;
+      else if (r == "keywords.txt") p.files["lib/keywords.txt"] = i;
+      else if (starts(r, "WINDOWS/")) {
+        if (ends_with(r.c_str(), ".class")) p.classes[r.substr(8)] = i;
+      } else if (starts(r, "libraries/") || starts(r, "examples/")) p.files[r] = i;
+    } else if (starts(n, "cores/")) {
+      std::string dest = "hardware/tolvex/cores/" + n.substr(6);
+      if (payload_size[i] == 28 && memcmp(payload_data[i], kMarker, 27) == 0) p.removed.insert(dest);
+      else p.files[dest] = i;
+    } else if (starts(n, "examples/")) {
+      p.files[n] = i;
+    } else if (starts(n, "libraries/")) {
+      std::string rest = n.substr(10);
+      size_t s = rest.find('/');
+      if (s != std::string::npos && ticked.count(rest.substr(0, s))) p.files[n] = i;
+    }
+  }
+  return p;
+}
+
+/* Folders of a relative file path, "a/", "a/b/", ... */
+std::vector<std::string> folders_of(const std::string &path) {
+  std::vector<std::string> f;
+  for (size_t i = path.find('/'); i != std::string::npos; i = path.find('/', i + 1))
+    f.push_back(path.substr(0, i + 1));
+  return f;
+}
+
+std::string make_ide(const std::string &version, const std::string &dest) {
+  std::string out;
+  int status = run_command(std::string(MAKE_FIXTURE_IDE) + " " + shell_quote(version) +
+                               " stock " + shell_quote(dest),
+                           &out);
+  return status == 0 ? std::string() : "make_fixture_ide failed: " + out;
+}
+
+/* Prepares a fixture IDE: a user board list with an old family line, and
+** the core files an earlier installation left that the payload marks as
+** obsolete. */
+std::string prepare_ide(const std::string &version, const std::string &dir) {
+  std::string failed = make_ide(version, dir);
+  if (!failed.empty()) return failed;
+  write_file(dir + "hardware/tolvex/boards.txt", kOldBoards);
+  for (const std::string &old : plan_for(version).removed) write_file(dir + old, "old core file\n");
+  return std::string();
+}
+
+/* The jar holds every stock entry, each class entry is old or new, and
+** nothing else is in it; unzip agrees that it is whole. */
+void expect_jar_old_or_new(const std::string &jar, const std::map<std::string, std::string> &stock,
+                           const Plan &plan) {
+  bool ok = false;
+  std::map<std::string, std::string> now = jar_entries(jar, &ok);
+  ASSERT_TRUE(ok) << "the jar does not open";
+  EXPECT_TRUE(unzip_test_ok(jar));
+  for (const auto &e : stock) EXPECT_TRUE(now.count(e.first)) << e.first << " lost";
+  for (const auto &e : now) {
+    auto c = plan.classes.find(e.first);
+    auto s = stock.find(e.first);
+    bool is_old = s != stock.end() && s->second == e.second;
+    bool is_new = c != plan.classes.end() && payload_bytes(c->second) == e.second;
+    EXPECT_TRUE(is_old || is_new) << e.first << " is neither old nor new";
+  }
+  std::vector<std::string> names = jar_names(jar);
+  EXPECT_EQ(names.size(), now.size()) << "an entry name occurs twice";
+}
+
+void expect_boards_old_or_new(const std::string &dir, const Plan &plan) {
+  std::string list = read_file(dir + "hardware/tolvex/boards.txt");
+  std::string merged = kKeptBoards + payload_bytes(plan.boards);
+  EXPECT_TRUE(list == kOldBoards || list == merged) << "board list is neither old nor new:\n" << list;
+}
+
+/* Runs install_entry over the whole table; the index that failed, or -1. */
+int install_all(const std::string &dir) {
+  for (int i = 0; i < PAYLOAD_COUNT; i++)
+    if (install_entry(dir.c_str(), i) != 0) return i;
+  return -1;
+}
+
+class WholeInstall : public ::testing::TestWithParam<const char *> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(tmp.path.empty());
+    version = GetParam();
+    dir = tmp / "Arduino/";
+    ASSERT_EQ(prepare_ide(version, dir), "");
+    ASSERT_EQ(detect_version(dir.c_str()), 1);
+    ASSERT_EQ(std::string(version_prefix), version);
+    plan = plan_for(version);
+    ASSERT_GE(plan.boards, 0);
+    ASSERT_GT(plan.classes.size(), 90u);
+    ASSERT_FALSE(plan.removed.empty());
+    selected_libraries = std::set<std::string>(std::begin(kTicked), std::end(kTicked));
+    jar = dir + "lib/pde.jar";
+    bool ok = false;
+    stock = jar_entries(jar, &ok);
+    ASSERT_TRUE(ok);
+  }
+
+  TempDir tmp;
+  std::string version, dir, jar;
+  Plan plan;
+  std::map<std::string, std::string> stock;
+};
+
+TEST_P(WholeInstall, EveryEntryLandsWhereItBelongsAndNothingElseChanges) {
+  std::vector<std::string> before = tree_list(dir);
+  std::map<std::string, std::string> old_files = tree_files(dir);
+  ASSERT_EQ(install_all(dir), -1) << last_error_text;
+
+  std::set<std::string> want(before.begin(), before.end());
+  for (const std::string &r : plan.removed) want.erase(r);
+  for (const auto &f : plan.files) {
+    want.insert(f.first);
+    for (const std::string &folder : folders_of(f.first)) want.insert(folder);
+  }
+  std::vector<std::string> after = tree_list(dir);
+  EXPECT_EQ(after, std::vector<std::string>(want.begin(), want.end()));
+
+  for (const auto &f : plan.files)
+    EXPECT_EQ(read_file(dir + f.first), payload_bytes(f.second)) << f.first;
+  for (const auto &f : old_files) {
+    if (plan.files.count(f.first) || plan.removed.count(f.first) || f.first == "lib/pde.jar" ||
+        f.first == "hardware/tolvex/boards.txt")
+      continue;
+    EXPECT_EQ(read_file(dir + f.first), f.second) << f.first << " changed";
+  }
+  for (const char *library : {"Encoder", "OneWire", "x10", "DogLcd"})
+    EXPECT_FALSE(exists(dir + "libraries/" + library)) << library;
+  for (const char *library : kTicked) EXPECT_TRUE(is_dir(dir + "libraries/" + library)) << library;
+
+  bool ok = false;
+  std::map<std::string, std::string> want_jar = stock;
+  for (const auto &c : plan.classes) want_jar[c.first] = payload_bytes(c.second);
+  EXPECT_EQ(jar_entries(jar, &ok), want_jar);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(unzip_test_ok(jar));
+  EXPECT_EQ(jar_names(jar).size(), want_jar.size());
+
+  EXPECT_EQ(read_file(dir + "hardware/tolvex/boards.txt"), kKeptBoards + payload_bytes(plan.boards));
+
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  EXPECT_EQ(std::string(version_prefix), version);
+}
+
+TEST_P(WholeInstall, SecondRunOverThePatchedFolderSucceeds) {
+  ASSERT_EQ(install_all(dir), -1) << last_error_text;
+  std::map<std::string, std::string> first = tree_files(dir);
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  ASSERT_EQ(install_all(dir), -1) << last_error_text;
+  std::map<std::string, std::string> second = tree_files(dir);
+  first.erase("lib/pde.jar");
+  first.erase("hardware/tolvex/boards.txt");
+  std::string list = second["hardware/tolvex/boards.txt"];
+  second.erase("lib/pde.jar");
+  second.erase("hardware/tolvex/boards.txt");
+  EXPECT_EQ(second, first);
+  std::string payload_list = payload_bytes(plan.boards);
+  ASSERT_GE(list.size(), payload_list.size());
+  EXPECT_EQ(list.substr(list.size() - payload_list.size()), payload_list);
+  EXPECT_EQ(list.find("tolvex1."), list.size() - payload_list.size() + payload_list.find("tolvex1."));
+  std::vector<std::string> names = jar_names(jar);
+  std::set<std::string> unique(names.begin(), names.end());
+  EXPECT_EQ(names.size(), unique.size());
+  EXPECT_EQ(unique.size(), stock.size() + plan.classes.size() -
+                               std::count_if(plan.classes.begin(), plan.classes.end(),
+                                             [&](const std::pair<const std::string, int> &c) {
+                                               return stock.count(c.first) > 0;
+                                             }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, WholeInstall, ::testing::Values("0022", "1.0-rc1", "1.0-rc2"));
+
+/* ---- faults: the run stops at the right entry with the right message,
+** and the jar and the board list stay whole ------------------------------ */
+
+struct Fault {
+  const char *what;
+  std::function<void(const std::string &dir)> make;
+  const char *failing;                       /* name the run stops at, or a name part */
+  std::function<std::string(const std::string &dir)> message;
+};
+
+std::string text(const char *s) { return s; }
+
+const Fault kFaults[] = {
+    {"a file where a folder is needed",
+     [](const std::string &d) {
+       fs::remove_all(d + "hardware/tools");
+       write_file(d + "hardware/tools", "in the way");
+     },
+     "tolvex.exe",
+     [](const std::string &d) { return "Unable to create directory \"" + d + "hardware/tools/\"."; }},
+    {"a folder where a file is needed",
+     [](const std::string &d) { make_dirs(d + "src/Base.java/"); }, "/Base.java",
+     [](const std::string &) { return text("Unable to write file \"src/Base.java\"."); }},
+    {"a file where a core folder is needed",
+     [](const std::string &d) {
+       fs::remove_all(d + "hardware/tolvex/cores/tolvex");
+       write_file(d + "hardware/tolvex/cores/tolvex", "in the way");
+     },
+     "cores/tolvex/",
+     [](const std::string &d) {
+       return "Unable to create directory \"" + d + "hardware/tolvex/cores/tolvex/\".";
+     }},
+    {"a corrupt jar",
+     [](const std::string &d) {
+       std::string jar = read_file(d + "lib/pde.jar");
+       write_file(d + "lib/pde.jar", jar.substr(0, jar.size() / 2));
+     },
+     "/WINDOWS/", [](const std::string &) { return text("Unable to open file \"lib/pde.jar\"."); }},
+    {"a missing jar", [](const std::string &d) { remove((d + "lib/pde.jar").c_str()); },
+     "/WINDOWS/", [](const std::string &) { return text("Unable to open file \"lib/pde.jar\"."); }},
+    {"a board list that cannot be replaced",
+     [](const std::string &d) { make_dirs(d + "hardware/tolvex/boards.tmp/inner/"); }, "/boards.txt",
+     [](const std::string &) {
+       return text("Unable to write \"hardware/tolvex/boards.txt\".");
+     }},
+    {"a board list that is a folder",
+     [](const std::string &d) {
+       remove((d + "hardware/tolvex/boards.txt").c_str());
+       make_dirs(d + "hardware/tolvex/boards.txt/inner/");
+     },
+     "/boards.txt",
+     [](const std::string &) { return text("Unable to read \"hardware/tolvex/boards.txt\"."); }},
+    {"an obsolete core file that cannot be deleted",
+     [](const std::string &d) {
+       std::string old = d + "hardware/tolvex/cores/tolvex/pins_legacy.c";
+       remove(old.c_str());
+       make_dirs(old + "/inner/");
+     },
+     "cores/tolvex/pins_legacy.c",
+     [](const std::string &) {
+       return text("Unable to delete \"hardware/tolvex/cores/tolvex/pins_legacy.c\".");
+     }},
+};
+
+TEST_P(WholeInstall, FaultsStopTheRunAndLeaveJarAndBoardListWhole) {
+  for (const Fault &f : kFaults) {
+    SCOPED_TRACE(f.what);
+    TempDir fresh;
+    std::string d = fresh / "Arduino/";
+    ASSERT_EQ(prepare_ide(version, d), "");
+    ASSERT_EQ(detect_version(d.c_str()), 1);
+    f.make(d);
+    bool jar_there = exists(d + "lib/pde.jar");
+    std::string jar_bytes = read_file(d + "lib/pde.jar");
+    set_error("%s", "stale message");
+    int failed = install_all(d);
+    ASSERT_GE(failed, 0) << "the run did not stop";
+    std::string name = payload_name[failed];
+    EXPECT_NE(name.find(f.failing), std::string::npos) << name;
+    EXPECT_EQ(std::string(last_error_text), f.message(d));
+    if (std::string(f.failing) == "/WINDOWS/") {
+      /* a broken jar is left exactly as it was */
+      EXPECT_EQ(exists(d + "lib/pde.jar"), jar_there);
+      EXPECT_EQ(read_file(d + "lib/pde.jar"), jar_bytes);
+      EXPECT_EQ(antivirus_hint, 1);
+    } else {
+      expect_jar_old_or_new(d + "lib/pde.jar", stock, plan);
+    }
+    if (is_file(d + "hardware/tolvex/boards.txt")) {
+      EXPECT_EQ(read_file(d + "hardware/tolvex/boards.txt"), kOldBoards);
+    }
+  }
+}
+
+/* A folder so deep that the longest destinations no longer fit: the run
+** stops at the first of them with nothing written under a cut name. */
+TEST_P(WholeInstall, DestinationTooLongStopsTheRun) {
+  std::string longest;
+  for (const auto &f : plan.files)
+    if (f.first.size() > longest.size()) longest = f.first;
+  std::string deep = tmp.path;
+  while (deep.size() + longest.size() < 262) deep += "d/";
+  ASSERT_LE(deep.size() + longest.size(), 263u);
+  ASSERT_EQ(prepare_ide(version, deep), "");
+  ASSERT_EQ(detect_version(deep.c_str()), 1);
+  int failed = install_all(deep);
+  ASSERT_GE(failed, 0);
+  std::string error = last_error_text;
+  EXPECT_NE(error.find("\": the path is longer than 259 characters."), std::string::npos) << error;
+  for (const std::string &rel : tree_list(deep)) EXPECT_LE(deep.size() + rel.size(), 259u) << rel;
+  expect_jar_old_or_new(deep + "lib/pde.jar", stock, plan);
+  EXPECT_EQ(read_file(deep + "hardware/tolvex/boards.txt"), kOldBoards);
+}
+
+/* ---- killed runs ------------------------------------------------------ */
+
+/* Installs the whole release in a child that reports each finished entry
+** on a pipe; the child is killed after `entries` reports and a delay. */
+void install_and_kill(const std::string &dir, int entries, int delay_us) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    if (detect_version(dir.c_str()) != 1) _exit(2);
+    for (int i = 0; i < PAYLOAD_COUNT; i++) {
+      if (install_entry(dir.c_str(), i) != 0) _exit(3);
+      if (write(fds[1], "x", 1) != 1) _exit(4);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  char c;
+  for (int n = 0; n < entries && read(fds[0], &c, 1) == 1; n++) {
+  }
+  if (delay_us > 0) usleep((useconds_t)delay_us);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      << "the child failed on its own: " << status;
+}
+
+TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
+  std::string templ = tmp / "template/";
+  ASSERT_EQ(prepare_ide(version, templ), "");
+  int first_class = PAYLOAD_COUNT, last_class = 0;
+  for (const auto &c : plan.classes) {
+    first_class = std::min(first_class, c.second);
+    last_class = std::max(last_class, c.second);
+  }
+  std::vector<int> points = {0, 1, 20, plan.boards - 1, plan.boards, plan.boards + 1,
+                             PAYLOAD_COUNT - 1, PAYLOAD_COUNT};
+  for (int i = first_class; i <= last_class + 1; i += 7) points.push_back(i);
+  int runs = 0, leftovers = 0;
+  for (int point : points) {
+    for (int delay : {0, 60, 250, 900}) {
+      SCOPED_TRACE("killed after " + std::to_string(point) + " entries + " + std::to_string(delay) +
+                   " us");
+      std::string d = tmp / ("run" + std::to_string(runs++) + "/");
+      fs::copy(templ, d, fs::copy_options::recursive);
+      install_and_kill(d, point, delay);
+      expect_jar_old_or_new(d + "lib/pde.jar", stock, plan);
+      expect_boards_old_or_new(d, plan);
+      for (const std::string &rel : tree_list(d))
+        if (starts(rel, "lib/pde.jar.") || rel == "hardware/tolvex/boards.tmp") leftovers++;
+      /* The folder is still recognised, and a new run completes it. */
+      ASSERT_EQ(detect_version(d.c_str()), 1);
+      ASSERT_EQ(install_all(d), -1) << last_error_text;
+      bool ok = false;
+      std::map<std::string, std::string> done = jar_entries(d + "lib/pde.jar", &ok);
+      ASSERT_TRUE(ok);
+      for (const auto &c : plan.classes) EXPECT_EQ(done[c.first], payload_bytes(c.second)) << c.first;
+      fs::remove_all(d);
+    }
+  }
+  RecordProperty("kills", runs);
+  RecordProperty("temporary_files_left", leftovers);
+}
+
+/* ---- a full disk -------------------------------------------------------- */
+
+/* A small tmpfs of its own, in a private mount namespace when the system
+** allows, so that it disappears with the test even if the test dies. */
+class FullDisk : public ::testing::TestWithParam<const char *> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_FALSE(tmp.path.empty());
+    if (unshare(CLONE_NEWNS) == 0) mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    version = GetParam();
+    plan = plan_for(version);
+    templ = tmp / "template/";
+    ASSERT_EQ(prepare_ide(version, templ), "");
+    bool ok = false;
+    stock = jar_entries(templ + "lib/pde.jar", &ok);
+    ASSERT_TRUE(ok);
+    selected_libraries = std::set<std::string>(std::begin(kTicked), std::end(kTicked));
+  }
+  void TearDown() override {
+    if (mounted) umount2(disk.c_str(), MNT_DETACH);
+  }
+  /* Mounts a tmpfs of kb kilobytes at tmp/disk/ and copies the template
+  ** to disk/Arduino/; false when the system refuses the mount. */
+  bool mount_disk(int kb) {
+    if (mounted) umount2(disk.c_str(), MNT_DETACH);
+    mounted = false;
+    disk = tmp / "disk/";
+    make_dirs(disk);
+    std::string options = "size=" + std::to_string(kb) + "k";
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+    mounted = true;
+    dir = disk + "Arduino/";
+    std::error_code ec;
+    fs::copy(templ, dir, fs::copy_options::recursive, ec);
+    EXPECT_FALSE(ec) << "the fixture does not fit on " << kb << " KB";
+    return true;
+  }
+  /* Fills the disk with a file until no byte more fits. */
+  void fill_disk() {
+    FILE *f = fopen((disk + "filler").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    setvbuf(f, nullptr, _IONBF, 0);
+    static const char block[4096] = {0};
+    while (fwrite(block, 1, sizeof block, f) == sizeof block) {
+    }
+    while (fwrite(block, 1, 1, f) == 1) {
+    }
+    fclose(f);
+  }
+  void expect_no_temporary_files() {
+    for (const std::string &rel : tree_list(dir))
+      EXPECT_FALSE(starts(rel, "lib/pde.jar.") || rel == "hardware/tolvex/boards.tmp") << rel;
+  }
+
+  TempDir tmp;
+  std::string version, templ, disk, dir;
+  Plan plan;
+  std::map<std::string, std::string> stock;
+  bool mounted = false;
+};
+
+const char *const kDiskFullMessages[] = {
+    "Unable to write file \"",          "Error while writing to file \"",
+    "Error after writing to file \"",   "Error closing file \"",
+    "Unable to create directory \"",    "Unable to write changes to \"lib/pde.jar\", ",
+    "Unable to write \"hardware/tolvex/boards.txt\".",
+    "Error while writing \"hardware/tolvex/boards.txt\".",
+    "Error after writing \"hardware/tolvex/boards.txt\".",
+    "Error closing file \"hardware/tolvex/boards.txt\".",
+};
+
+bool is_disk_full_message(const std::string &m) {
+  for (const char *start : kDiskFullMessages)
+    if (starts(m, start)) return true;
+  return false;
+}
+
+/* Disks a little larger than the folder, so the run fills them at
+** different stages: tools and sources, the jar, libraries, the end. */
+TEST_P(FullDisk, InstallUntilTheDiskIsFull) {
+  int template_kb = 0;
+  for (const std::string &rel : tree_list(templ))
+    if (rel.back() != '/') template_kb += 4 + (int)(read_file(templ + rel).size() / 1024);
+  int failures = 0;
+  for (int extra : {16, 64, 120, 200, 400, 700, 1100}) {
+    SCOPED_TRACE(std::to_string(extra) + " KB to spare");
+    if (!mount_disk(template_kb + extra)) GTEST_SKIP() << "cannot mount a tmpfs here";
+    ASSERT_EQ(detect_version(dir.c_str()), 1);
+    set_error("%s", "stale message");
+    int failed = install_all(dir);
+    if (failed < 0) continue;
+    failures++;
+    std::string m = last_error_text;
+    RecordProperty("full_at_" + std::to_string(extra) + "k", payload_name[failed]);
+    EXPECT_TRUE(is_disk_full_message(m)) << payload_name[failed] << ": " << m;
+    expect_jar_old_or_new(dir + "lib/pde.jar", stock, plan);
+    expect_boards_old_or_new(dir, plan);
+    expect_no_temporary_files();
+  }
+  EXPECT_GE(failures, 4);
+}
+
+TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
+  if (!mount_disk(1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  std::string jar = dir + "lib/pde.jar", old = read_file(jar);
+  fill_disk();
+  std::string replaced = version + "/WINDOWS/processing/app/Base.class";
+  std::string added = version + "/WINDOWS/processing/app/debug/Compiler.class";
+  ASSERT_TRUE(stock.count("processing/app/Base.class"));
+  ASSERT_FALSE(stock.count("processing/app/debug/Compiler.class"));
+  EXPECT_EQ(install_entry(dir.c_str(), payload_index(replaced)), -1);
+  EXPECT_STREQ(last_error_text, "Unable to write changes to \"lib/pde.jar\", replacing object "
+                                "\"processing/app/Base.class\".");
+  EXPECT_EQ(install_entry(dir.c_str(), payload_index(added)), -1);
+  EXPECT_STREQ(last_error_text, "Unable to write changes to \"lib/pde.jar\", adding object "
+                                "\"processing/app/debug/Compiler.class\".");
+  EXPECT_EQ(antivirus_hint, 1);
+  EXPECT_EQ(read_file(jar), old);
+  EXPECT_TRUE(unzip_test_ok(jar));
+  expect_no_temporary_files();
+}
+
+TEST_P(FullDisk, BoardListMergeOnAFullDiskLeavesTheList) {
+  if (!mount_disk(1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  fill_disk();
+  EXPECT_EQ(install_entry(dir.c_str(), plan.boards), -1);
+  std::string m = last_error_text;
+  EXPECT_TRUE(m == "Error while writing \"hardware/tolvex/boards.txt\"." ||
+              m == "Error after writing \"hardware/tolvex/boards.txt\"." ||
+              m == "Error closing file \"hardware/tolvex/boards.txt\".")
+      << m;
+  EXPECT_EQ(read_file(dir + "hardware/tolvex/boards.txt"), kOldBoards);
+  expect_no_temporary_files();
+}
+
+TEST_P(FullDisk, NewBoardListOnAFullDiskLeavesNoFile) {
+  if (!mount_disk(1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  remove((dir + "hardware/tolvex/boards.txt").c_str());
+  fill_disk();
+  EXPECT_EQ(install_entry(dir.c_str(), plan.boards), -1);
+  std::string m = last_error_text;
+  EXPECT_TRUE(m == "Error while writing to file \"hardware/tolvex/boards.txt\"." ||
+              m == "Error after writing to file \"hardware/tolvex/boards.txt\"." ||
+              m == "Error closing file \"hardware/tolvex/boards.txt\".")
+      << m;
+  EXPECT_FALSE(exists(dir + "hardware/tolvex/boards.txt"));
+  expect_no_temporary_files();
+}
+
+TEST_P(FullDisk, FileWriteOnAFullDiskIsReported) {
+  if (!mount_disk(1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  fill_disk();
+  EXPECT_EQ(install_entry(dir.c_str(), payload_index("tolvex.exe")), -1);
+  std::string m = last_error_text;
+  EXPECT_TRUE(m == "Error while writing to file \"hardware/tools/avr/bin/tolvex.exe\"." ||
+              m == "Error after writing to file \"hardware/tools/avr/bin/tolvex.exe\"." ||
+              m == "Error closing file \"hardware/tools/avr/bin/tolvex.exe\".")
+      << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, FullDisk, ::testing::Values("0022", "1.0-rc1", "1.0-rc2"));
+
+}  // namespace

@@ -1,0 +1,184 @@
+/*
+** Helpers shared by the tests of the file installation (see the header).
+** They use the C++ library freely; the installer's own code does not.
+*/
+#include "test_install_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <zip.h>
+
+#include "core.h"
+#include "detect.h"
+#include "install.h"
+
+namespace fs = std::filesystem;
+
+std::set<std::string> selected_libraries;
+std::vector<std::string> library_questions;
+
+bool library_selected(const char *name) {
+  library_questions.push_back(name);
+  return selected_libraries.count(name) > 0;
+}
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/tolvex-install-XXXXXX";
+  const char *made = mkdtemp(pattern);
+  path = made ? std::string(made) + "/" : std::string();
+}
+
+TempDir::~TempDir() {
+  if (path.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+std::string read_file(const std::string &path, bool *ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (ok) *ok = in.good() || in.eof();
+  std::error_code ec;
+  if (ok && !fs::is_regular_file(path, ec)) *ok = false;
+  return data;
+}
+
+void make_dirs(const std::string &path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+}
+
+void write_file(const std::string &path, const std::string &data) {
+  make_dirs(fs::path(path).parent_path().string());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), (std::streamsize)data.size());
+}
+
+bool is_file(const std::string &path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool is_dir(const std::string &path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string payload_bytes(int index) {
+  return std::string(reinterpret_cast<const char *>(payload_data[index]), payload_size[index]);
+}
+
+int payload_index(const std::string &name) { return payload_find(name.c_str()); }
+
+std::vector<std::string> tree_list(const std::string &root) {
+  std::vector<std::string> list;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string rel = it->path().lexically_relative(root).generic_string();
+    std::error_code kind;
+    bool folder = it->is_directory(kind) && !it->is_symlink(kind);
+    list.push_back(folder ? rel + "/" : rel);
+  }
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+std::map<std::string, std::string> tree_files(const std::string &root) {
+  std::map<std::string, std::string> files;
+  for (const std::string &rel : tree_list(root))
+    if (rel.back() != '/') files[rel] = read_file(root + "/" + rel);
+  return files;
+}
+
+std::vector<std::string> added_entries(const std::vector<std::string> &before,
+                                       const std::vector<std::string> &after) {
+  std::vector<std::string> added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  return added;
+}
+
+int run_command(const std::string &command, std::string *output) {
+  std::string full = command + " 2>&1";
+  FILE *p = popen(full.c_str(), "r");
+  if (!p) return -1;
+  char chunk[4096];
+  size_t n;
+  std::string text;
+  while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) text.append(chunk, n);
+  int status = pclose(p);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shell_quote(const std::string &s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool unzip_test_ok(const std::string &archive) {
+  return run_command("unzip -tq " + shell_quote(archive)) == 0;
+}
+
+std::map<std::string, std::string> jar_entries(const std::string &jar, bool *ok) {
+  std::map<std::string, std::string> entries;
+  *ok = false;
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
+  if (!za) return entries;
+  bool good = true;
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n && good; i++) {
+    zip_stat_t st;
+    zip_file_t *f = nullptr;
+    good = zip_stat_index(za, (zip_uint64_t)i, 0, &st) == 0 &&
+           (f = zip_fopen_index(za, (zip_uint64_t)i, 0)) != nullptr;
+    std::string data(good ? (size_t)st.size : 0, '\0');
+    if (good && st.size > 0) good = zip_fread(f, &data[0], st.size) == (zip_int64_t)st.size;
+    if (f) zip_fclose(f);
+    if (good) entries[st.name] = data;
+  }
+  zip_discard(za);
+  *ok = good;
+  return entries;
+}
+
+std::vector<std::string> jar_names(const std::string &jar) {
+  std::vector<std::string> names;
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (!za) return names;
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; i++) {
+    const char *name = zip_get_name(za, (zip_uint64_t)i, 0);
+    if (name) names.push_back(name);
+  }
+  zip_discard(za);
+  return names;
+}
+
+bool detect_fixture_release(const std::string &folder, const std::string &version) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind("release-", 0) == 0) fs::remove(it->path(), ec);
+  }
+  write_file(folder + "release-" + version + ".txt", "fixture release marker\n");
+  return detect_version(folder.c_str()) == 1 && version == version_prefix;
+}
