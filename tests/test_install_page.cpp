@@ -321,6 +321,7 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
     std::string message = std::string("Unable to write \"") + payload_name[c.k] + "\".";
     EXPECT_EQ(std::string(install_status->label()),
               expected_error_text(message, c.admin, c.hint != 0));
+    EXPECT_EQ(install_status->label(), install_error_text());  /* its static buffer */
     EXPECT_TRUE(install_cancel->active());
     EXPECT_FALSE(install_back->active());
     EXPECT_FALSE(install_button->active());

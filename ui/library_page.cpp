@@ -73,10 +73,13 @@ static void lay_out_panel(int picture_height) {
   library_text_box->resize(236, 112 + h, 244, text_h);
 }
 
+/* At most the first 1023 bytes of the entry, stopping at a NUL byte. Index
+** 0 is a real entry (a payload of libraries alone starts with one); only
+** -1 means the library has no description. */
 static void show_description(int index) {
   char text[PANEL_TEXT_SIZE];
   size_t n = 0;
-  if (index >= 1) {
+  if (index >= 0) {
     size_t size = payload_size[index];
     const unsigned char *data = payload_data[index];
     while (n < size && n < sizeof text - 1 && data[n]) {

@@ -1,0 +1,101 @@
+/*
+** Shared by the window tests of the library and install pages: the test
+** environment (an X display, an empty home folder, the interface built
+** and shown on a given page) and real pointer clicks sent through
+** Fl::handle, so the widgets' own event handling runs.
+*/
+#ifndef TOLVEX_TEST_UI_PAGES_SUPPORT_H
+#define TOLVEX_TEST_UI_PAGES_SUPPORT_H
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <gtest/gtest.h>
+/* after gtest: Xlib's macros (None, Bool) clash with its names */
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "ui.h"
+
+/* Lets the event loop draw and run due timeouts for a moment. */
+inline void settle(void) {
+  for (int i = 0; i < 5; i++) Fl::wait(0.01);
+}
+
+/* Runs the event loop until done() holds or seconds have passed; true when
+** it holds. */
+template <typename Done>
+bool wait_until(Done done, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Fl::wait(0.005);
+  }
+  return true;
+}
+
+/* Redraws the whole window and runs the event loop until it has really
+** been drawn (a new window waits for its first expose; a busy display
+** makes that slow). Widgets such as the browser learn where their lines
+** are only by drawing them. */
+inline bool drawn(void) {
+  main_window->redraw();
+  return wait_until([] { return main_window->damage() == 0; }, 10);
+}
+
+/* A left click at window coordinates x, y: press and release. */
+inline void click_at(int x, int y) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = main_window->x() + x;
+  Fl::e_y_root = main_window->y() + y;
+  Fl::e_clicks = 0;
+  Fl::e_is_click = 0;
+  Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+  Fl::e_state = FL_BUTTON1;
+  Fl::handle(FL_PUSH, main_window);
+  Fl::e_state = 0;
+  Fl::handle(FL_RELEASE, main_window);
+  settle();
+}
+
+inline void click_widget(Fl_Widget *w) { click_at(w->x() + w->w() / 2, w->y() + w->h() / 2); }
+
+/* The interface built and shown on page, in an empty home folder (the
+** folder page finds no Arduino there). */
+class PagesEnvironment : public testing::Environment {
+public:
+  explicit PagesEnvironment(Fl_Group **page) : page_(page) {}
+  void SetUp() override {
+    if (!getenv("DISPLAY")) {
+      fprintf(stderr, "this window test needs an X display: run it under xvfb-run -a\n");
+      exit(1);
+    }
+    fl_open_display();  /* exits with a message when the display is unusable */
+    if (!mkdtemp(home_)) exit(1);
+    setenv("HOME", home_, 1);
+    build_interface();
+    char name[] = "tolvex_pages_test";
+    char *argv[] = {name, nullptr};
+    show_main_window(1, argv);
+    wizard->value(*page_);
+    if (!drawn()) {
+      fprintf(stderr, "the window was not drawn within 10 s\n");
+      exit(1);
+    }
+  }
+  void TearDown() override {
+    std::error_code ignored;  /* the toolkit leaves its preferences there */
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+private:
+  Fl_Group **page_;
+  char home_[32] = "/tmp/tolvex_pages_home_XXXXXX";
+};
+
+#endif
