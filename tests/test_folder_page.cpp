@@ -32,6 +32,7 @@
 #include <FL/x.H>
 
 #include "detect.h"
+#include "test_ui_pages_support.h"
 #include "ui.h"
 
 namespace fs = std::filesystem;
@@ -685,7 +686,7 @@ void real_click(int x, int y, int clicks) {
 void show_folder_page() {
   main_window->show();
   wizard->value(folder_page);
-  for (int i = 0; i < 20; i++) Fl::wait(0.01);
+  ASSERT_TRUE(drawn()) << "the window was not drawn within 10 s";
 }
 
 /* A real click on Next does nothing while it is inactive and leads to the
@@ -713,7 +714,7 @@ TEST(FolderRealEvents, NextLeadsToTheLibraryPageOnlyWhenActive) {
 TEST(FolderRealEvents, ClicksOnTheBrowser) {
   show_folder_page();
   go_to(documents + "arduino-0022/examples/");
-  for (int i = 0; i < 10; i++) Fl::wait(0.01);  /* lays the list out */
+  ASSERT_TRUE(drawn()) << "the list was not laid out within 10 s";
   ASSERT_EQ(browser_lines(), (std::vector<std::string>{"../"}));
   const int x = folder_browser->x() + 40, y = folder_browser->y() + 6;
   PageState before = page_state();
