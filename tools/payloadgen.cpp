@@ -72,7 +72,11 @@ bool plain_relative(const std::string &p, std::string *why) {
     size_t end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
     std::string part = p.substr(start, end - start);
-    if (part == "." || part == "..") { *why = "has a '.' or '..' component"; return false; }
+    /* Windows drops trailing dots and blanks, so "..." and ". ." are ".." too. */
+    if (!part.empty() && part.find_first_not_of(". ") == std::string::npos && part.find('.') != std::string::npos) {
+      *why = "has a '.' or '..' component";
+      return false;
+    }
     if (part.empty() && end != p.size()) { *why = "has an empty component"; return false; }
     start = end + 1;
   }
