@@ -10,7 +10,11 @@ if(FLTK_VERSION VERSION_LESS 1.3 OR NOT FLTK_VERSION VERSION_LESS 1.4)
 endif()
 # The config's imported targets drag in the X11 development libraries of
 # every optional feature; the shared library carries its own dependencies,
-# so link it directly.
+# so link it directly. A Windows build links the static `fltk` target,
+# which names the Windows system libraries it needs.
+if(WIN32 AND TARGET fltk)
+  set(TOLVEX_FLTK_LIBRARY fltk)
+endif()
 foreach(_cfg NONE RELEASE RELWITHDEBINFO DEBUG)
   if(NOT TOLVEX_FLTK_LIBRARY)
     get_target_property(TOLVEX_FLTK_LIBRARY fltk_SHARED IMPORTED_LOCATION_${_cfg})
@@ -22,6 +26,11 @@ endif()
 add_library(tolvex_fltk INTERFACE)
 target_include_directories(tolvex_fltk SYSTEM INTERFACE ${FLTK_INCLUDE_DIRS})
 target_link_libraries(tolvex_fltk INTERFACE ${TOLVEX_FLTK_LIBRARY})
+if(WIN32)
+  # FLTK 1.3's headers pick their Windows code on WIN32, which the compiler
+  # leaves undefined in strict C++17 mode (it defines only _WIN32).
+  target_compile_definitions(tolvex_fltk INTERFACE WIN32)
+endif()
 
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
