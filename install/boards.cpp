@@ -65,29 +65,28 @@ static size_t end_last_line(const char *old, size_t n, char *out, size_t kept) {
   return kept;
 }
 
-/* Moves the written temporary file over the list; removes it on failure. */
-static int replace_list(const char *temp, const char *path) {
-  if (plat_replace_file(temp, path) == 0) return 0;
+/* Writes text to the temporary file and moves it over the list: WRITE_OK,
+** or the step that failed (a failed move counts as a failed open). The
+** temporary file never stays behind. */
+static WriteResult put_list(const char *temp, const char *path, const void *text, size_t n) {
+  WriteResult written = write_bytes(temp, text, n);
+  if (written == WRITE_OK) {
+    if (plat_replace_file(temp, path) == 0) return WRITE_OK;
+    written = WRITE_OPEN_FAILED;
+  }
   plat_remove_file(temp);
-  return -1;
+  return written;
 }
 
-/* No list yet: the payload's list, written through the temporary file. */
+/* No list yet: the payload's list, with the writer's messages. */
 static int write_new_list(const char *arduino_dir, const char *folder, const char *path,
                           const char *temp, int index) {
   char dir[PATH_SIZE];
   compose_path(dir, arduino_dir, folder, "");
   if (ensure_dir_within(dir, arduino_dir) != 0) return -1;
-  WriteResult written = write_bytes(temp, payload_data[index], payload_size[index]);
-  if (written == WRITE_OK && replace_list(temp, path) == 0) return 0;
-  if (written != WRITE_OK && written != WRITE_OPEN_FAILED) plat_remove_file(temp);
-  switch (written) {
-    case WRITE_OK:
-    case WRITE_OPEN_FAILED: set_error("Unable to write file \"%sboards.txt\".", folder); break;
-    case WRITE_SHORT: set_error("Error while writing to file \"%sboards.txt\".", folder); break;
-    case WRITE_FLUSH_FAILED: set_error("Error after writing to file \"%sboards.txt\".", folder); break;
-    case WRITE_CLOSE_FAILED: set_error("Error closing file \"%sboards.txt\".", folder); break;
-  }
+  WriteResult written = put_list(temp, path, payload_data[index], payload_size[index]);
+  if (written == WRITE_OK) return 0;
+  set_write_error(written, folder, "boards.txt");
   return -1;
 }
 
@@ -107,18 +106,11 @@ static int read_list(const char *path, const char *folder, char *old, size_t siz
   return 0;
 }
 
-/* Writes the merged text to the temporary file and puts it in place. */
+/* Writes the merged text in place of the list. */
 static int write_merged_list(const char *folder, const char *path, const char *temp,
                              const char *text, size_t n) {
-  WriteResult written = write_bytes(temp, text, n);
-  if (written == WRITE_OK) {
-    if (replace_list(temp, path) == 0) return 0;
-    set_error("Unable to write \"%sboards.txt\".", folder);
-    return -1;
-  }
-  if (written != WRITE_OPEN_FAILED) plat_remove_file(temp);
-  switch (written) {
-    case WRITE_OK:
+  switch (put_list(temp, path, text, n)) {
+    case WRITE_OK: return 0;
     case WRITE_OPEN_FAILED: set_error("Unable to write \"%sboards.txt\".", folder); break;
     case WRITE_SHORT: set_error("Error while writing \"%sboards.txt\".", folder); break;
     case WRITE_FLUSH_FAILED: set_error("Error after writing \"%sboards.txt\".", folder); break;

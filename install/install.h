@@ -86,4 +86,7 @@ enum WriteResult { WRITE_OK, WRITE_OPEN_FAILED, WRITE_SHORT, WRITE_FLUSH_FAILED,
                    WRITE_CLOSE_FAILED };
 WriteResult write_bytes(const char *path, const void *data, size_t n);
 
+/* The writer's message for a failed step of writing folder + rest. */
+void set_write_error(WriteResult failed, const char *folder, const char *rest);
+
 #endif

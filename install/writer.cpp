@@ -61,6 +61,16 @@ WriteResult write_bytes(const char *path, const void *data, size_t n) {
   return fclose(f) == 0 ? WRITE_OK : WRITE_CLOSE_FAILED;
 }
 
+void set_write_error(WriteResult failed, const char *folder, const char *rest) {
+  switch (failed) {
+    case WRITE_OK:
+    case WRITE_OPEN_FAILED: set_error("Unable to write file \"%s%s\".", folder, rest); break;
+    case WRITE_SHORT: set_error("Error while writing to file \"%s%s\".", folder, rest); break;
+    case WRITE_FLUSH_FAILED: set_error("Error after writing to file \"%s%s\".", folder, rest); break;
+    case WRITE_CLOSE_FAILED: set_error("Error closing file \"%s%s\".", folder, rest); break;
+  }
+}
+
 /* Creates every missing folder of path after its first skip characters. */
 static int make_levels(const char *path, size_t skip) {
   char prefix[PATH_SIZE];
@@ -142,12 +152,8 @@ int write_payload_file(const char *base, const char *folder, const char *rest, i
     return -1;
   }
   if (make_folders(base, folder, rest) != 0) return -1;
-  switch (write_bytes(path, payload_data[index], payload_size[index])) {
-    case WRITE_OK: return 0;
-    case WRITE_OPEN_FAILED: set_error("Unable to write file \"%s%s\".", folder, rest); break;
-    case WRITE_SHORT: set_error("Error while writing to file \"%s%s\".", folder, rest); break;
-    case WRITE_FLUSH_FAILED: set_error("Error after writing to file \"%s%s\".", folder, rest); break;
-    case WRITE_CLOSE_FAILED: set_error("Error closing file \"%s%s\".", folder, rest); break;
-  }
+  WriteResult written = write_bytes(path, payload_data[index], payload_size[index]);
+  if (written == WRITE_OK) return 0;
+  set_write_error(written, folder, rest);
   return -1;
 }
