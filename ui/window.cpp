@@ -17,6 +17,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include "detect.h"
 #include "ui.h"
 
 Fl_Window *main_window;
@@ -60,17 +61,15 @@ enum { VERSIONS_SIZE = 256, VERSIONS_MAX = VERSIONS_SIZE - 1,
 const char *supported_versions_text(void) {
   static char text[VERSIONS_SIZE];
   static int len;
-  static const char marker[] = "/WINDOWS/directory_criteria.txt";
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
-    const char *name = payload_name[i];
-    const char *found = strstr(name, marker);
-    if (!found) continue;
+    int name_len = criteria_version_length(i);
+    if (name_len < 0) continue;
     if (len != 0) {
       if (len > VERSIONS_FULL) break;
       text[len++] = ',';
       text[len++] = ' ';
     }
-    for (const char *c = name; c < found && len < VERSIONS_MAX; c++) text[len++] = *c;
+    for (int c = 0; c < name_len && len < VERSIONS_MAX; c++) text[len++] = payload_name[i][c];
     text[len] = '\0';
   }
   return text;
