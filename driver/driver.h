@@ -1,12 +1,91 @@
 /*
-** The USB serial driver subsystem: whether the installer runs with
-** administrator rights (needed to install the INF).
+** The USB serial driver subsystem:
+**
+**   - is_admin (admin.cpp): whether the installer runs with administrator
+**     rights, needed to install the INF;
+**   - extract_infs, check_infs_installed (inf_check.cpp): the payload's INF
+**     files written to the temporary folder and compared, by the text of
+**     their [Version] section, with the INF files installed in the system;
+**   - install_infs, update_all_drivers (inf_install.cpp): the missing INF
+**     files copied into the system's store, and the devices that list the
+**     identifiers of their [DeviceList] updated or flagged for reinstall.
+**
+** Every system call goes through the platform layer. inf_list lives for
+** the whole run; nothing here is reentrant. Only install_infs writes a
+** message; the checks and the device counts fail silently.
 */
 #ifndef TOLVEX_DRIVER_H
 #define TOLVEX_DRIVER_H
 
+#include <stddef.h>
+#include <stdint.h>
+
+enum { INF_LIST_MAX = 250, INF_TEXT_SIZE = 8192, TEMP_FOLDER_SIZE = 1024,
+       DEVICE_PROPERTY_SIZE = 32768, SYSTEM_TEXT_SIZE = 800, DRIVER_MESSAGE_SIZE = 2048,
+       CONFIGFLAG_REINSTALL = 0x20 };
+
+/* The payload INF files of this run, in payload order. extracted is 0 for
+** an entry whose file could not be written: it counts as not installed,
+** and installing it writes it again first (so the user sees why it fails). */
+struct InfList {
+  int32_t count;
+  int32_t installed[INF_LIST_MAX];
+  char *path[INF_LIST_MAX];
+  int32_t payload_index[INF_LIST_MAX];
+  int32_t extracted[INF_LIST_MAX];
+};
+extern InfList inf_list;
+
 /* 1 when the process has usable administrator rights, 0 otherwise and on
 ** any failure. Computed afresh at every call; writes no message. */
 int is_admin(void);
+
+/* ---- presence check ------------------------------------------------- */
+
+/* Writes every payload entry ending in ".inf" to the temporary folder and
+** records it; does nothing while the list has entries. Returns the count. */
+int extract_infs(void);
+
+/* Sets every entry's installed flag; returns how many are not installed. */
+int check_infs_installed(void);
+
+/* 1 when some INF installed in the system has the [Version] text of the
+** INF at path, byte for byte; else 0. */
+int inf_is_installed(const char *path);
+
+/* The texts of the [Version] lines of an INF joined with nothing between
+** them, into out (size bytes); returns the length, 0 when there is none. */
+int read_inf_version(const char *path, char *out, int size);
+
+/* ---- installation and devices --------------------------------------- */
+
+/* Copies every entry not yet installed into the system's store and updates
+** its devices. 0 when all are installed; -1 at the first failure, with
+** the message in last_error_text. */
+int install_infs(void);
+
+/* Sum of update_inf_devices over the installed entries. */
+int update_all_drivers(void);
+
+/* Sum of update_devices_for_id over the "DriverInstall,<id>" lines of the
+** INF's [DeviceList]; 0 when it cannot be opened. */
+int update_inf_devices(const char *path);
+
+/* 1 when the system's driver update for id succeeded, plus 1 for every
+** absent device whose hardware or compatible ids list id and that was
+** flagged for reinstall. */
+int update_devices_for_id(const char *path, const char *id);
+
+/* Sets CONFIGFLAG_REINSTALL on an absent device; 1 when it did. */
+int flag_for_reinstall(void *devices, void *device);
+
+/* 1 when the list of NUL-terminated strings (ended by an empty one) holds
+** id, ASCII case ignored. The walk stops after size bytes, so a list
+** that is cut or not terminated is read only as far as it goes. */
+int multi_sz_contains(const char *list, size_t size, const char *id);
+
+/* The native window the system's dialogs belong to (null when none);
+** set by the interface when the main window is first shown. */
+extern void *main_window_handle;
 
 #endif

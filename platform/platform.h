@@ -47,4 +47,80 @@ int plat_is_admin(void);
 /* Test seam of the POSIX stand-in: the effective user id it asks. */
 extern unsigned (*plat_effective_uid)(void);
 
+/* ---- driver: temporary folder, INF files and devices --------------- */
+
+/* The user's temporary folder, ending with a separator so that a file
+** name can be appended. On POSIX a private folder (mode 0700) made for
+** this run under $TMPDIR (else /tmp). */
+int plat_temp_folder(char *buf, size_t size);
+
+/* An INF file opened by the system's rules for Windows NT style INFs;
+** a bare file name is looked up in the system's INF store. Null when it
+** cannot be opened or is not of that style. */
+void *plat_inf_open(const char *path);
+void plat_inf_close(void *inf);
+
+/* A place in an open INF: a line of a section. Its fields belong to the
+** implementation. */
+struct PlatInfLine {
+  void *inf;
+  void *current;
+  unsigned section;
+  unsigned line;
+};
+
+/* The first line of a section (name matched ignoring case), or the line
+** after *line in its section. */
+int plat_inf_first_line(void *inf, const char *section, PlatInfLine *line);
+int plat_inf_next_line(PlatInfLine *line);
+
+/* The text of a line as the setup library renders it, into buf; len gets
+** its length. -1 when it does not fit. */
+int plat_inf_line_text(PlatInfLine *line, char *buf, size_t size, size_t *len);
+
+/* The names of the INF files installed in the system, each ended by a NUL
+** and the list by an empty name. With buf null (or too small) only
+** needed is set, the size the list takes. */
+int plat_installed_inf_list(char *buf, size_t size, size_t *needed);
+
+/* Copies an INF file into the system's INF store (under a name of the
+** system's choosing; a file whose bytes are there already is not copied
+** again). */
+int plat_copy_inf_to_store(const char *path);
+
+/* The system's driver update: binds the INF to the present devices that
+** list hardware_id; parent is the native window for its dialogs, or null. */
+int plat_update_driver(void *parent, const char *hardware_id, const char *inf_path);
+
+/* The list of every device the system knows, of all classes, present or
+** not; null on failure. Devices are taken by index 0, 1, ... until
+** plat_device_at fails. */
+struct PlatDevice {
+  alignas(8) unsigned char record[32];
+};
+void *plat_devices_open(void);
+int plat_device_at(void *devices, unsigned index, PlatDevice *device);
+void plat_devices_close(void *devices);
+
+/* A device's identifiers: kind PLAT_HARDWARE_IDS or PLAT_COMPATIBLE_IDS.
+** buf gets the value as stored, got its size in bytes and type its value
+** type (PLAT_MULTI_SZ for a list of strings). */
+enum { PLAT_HARDWARE_IDS = 1, PLAT_COMPATIBLE_IDS = 2, PLAT_MULTI_SZ = 7 };
+int plat_device_ids(void *devices, PlatDevice *device, int kind, char *buf, size_t size,
+                    unsigned *type, size_t *got);
+
+/* Whether the device is connected now: PLAT_DEVICE_ABSENT only when the
+** system reports it has no such device node. */
+enum { PLAT_DEVICE_PRESENT = 1, PLAT_DEVICE_ABSENT = 0, PLAT_DEVICE_UNKNOWN = -1 };
+int plat_device_status(void *devices, PlatDevice *device);
+
+/* The device's configuration flags (a 32-bit value). */
+int plat_device_config_flags(void *devices, PlatDevice *device, unsigned *flags);
+int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned flags);
+
+/* The error code of the last failed call of this layer (the system's own
+** code), and the system's text for a code ("" when it has none). */
+unsigned long plat_last_error(void);
+void plat_error_text(unsigned long code, char *buf, size_t size);
+
 #endif

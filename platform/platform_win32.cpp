@@ -1,10 +1,14 @@
 /*
 ** Windows implementation of the installer's system calls: folder listing
-** and creation through the C runtime, the shell's Documents folder, and
-** the administrator test through an access check against a descriptor
-** that only the Administrators alias may read.
+** and creation through the C runtime, the shell's Documents folder, the
+** administrator test through an access check against a descriptor that
+** only the Administrators alias may read, and the setup library's INF,
+** INF store, driver update and device calls (SetupAPI, newdev, cfgmgr32).
 */
 #include <windows.h>
+#include <cfgmgr32.h>
+#include <newdev.h>
+#include <setupapi.h>
 #include <shlobj.h>
 #include <direct.h>
 #include <io.h>
@@ -128,4 +132,116 @@ int plat_is_admin(void) {
   }
   CloseHandle(token);
   return result;
+}
+
+/* ---- driver: temporary folder, INF files and devices --------------- */
+
+int plat_temp_folder(char *buf, size_t size) {
+  DWORD n = GetTempPathA((DWORD)size, buf);
+  return (n == 0 || n >= size) ? -1 : 0;
+}
+
+void *plat_inf_open(const char *path) {
+  HINF inf = SetupOpenInfFileA(path, NULL, INF_STYLE_WIN4, NULL);
+  return inf == INVALID_HANDLE_VALUE ? NULL : inf;
+}
+
+void plat_inf_close(void *inf) { SetupCloseInfFile((HINF)inf); }
+
+static_assert(sizeof(PlatInfLine) == sizeof(INFCONTEXT), "PlatInfLine holds an INFCONTEXT");
+
+int plat_inf_first_line(void *inf, const char *section, PlatInfLine *line) {
+  return SetupFindFirstLineA((HINF)inf, section, NULL, (PINFCONTEXT)line) ? 0 : -1;
+}
+
+int plat_inf_next_line(PlatInfLine *line) {
+  return SetupFindNextLine((PINFCONTEXT)line, (PINFCONTEXT)line) ? 0 : -1;
+}
+
+int plat_inf_line_text(PlatInfLine *line, char *buf, size_t size, size_t *len) {
+  DWORD required = 0;
+  if (!SetupGetLineTextA((PINFCONTEXT)line, NULL, NULL, NULL, buf, (DWORD)size, &required))
+    return -1;
+  *len = strlen(buf);
+  return 0;
+}
+
+int plat_installed_inf_list(char *buf, size_t size, size_t *needed) {
+  DWORD required = 0;
+  BOOL ok = SetupGetInfFileListA(NULL, INF_STYLE_WIN4, buf, (DWORD)size, &required);
+  *needed = required;
+  return ok ? 0 : -1;
+}
+
+int plat_copy_inf_to_store(const char *path) {
+  return SetupCopyOEMInfA(path, NULL, SPOST_NONE, 0, NULL, 0, NULL, NULL) ? 0 : -1;
+}
+
+int plat_update_driver(void *parent, const char *hardware_id, const char *inf_path) {
+  return UpdateDriverForPlugAndPlayDevicesA((HWND)parent, hardware_id, inf_path, 0, NULL) ? 0
+                                                                                          : -1;
+}
+
+static_assert(sizeof(SP_DEVINFO_DATA) <= sizeof(PlatDevice), "PlatDevice holds a device record");
+
+void *plat_devices_open(void) {
+  HDEVINFO devices = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
+  return devices == INVALID_HANDLE_VALUE ? NULL : devices;
+}
+
+int plat_device_at(void *devices, unsigned index, PlatDevice *device) {
+  SP_DEVINFO_DATA *data = (SP_DEVINFO_DATA *)device->record;
+  data->cbSize = sizeof *data;
+  return SetupDiEnumDeviceInfo((HDEVINFO)devices, index, data) ? 0 : -1;
+}
+
+void plat_devices_close(void *devices) { SetupDiDestroyDeviceInfoList((HDEVINFO)devices); }
+
+int plat_device_ids(void *devices, PlatDevice *device, int kind, char *buf, size_t size,
+                    unsigned *type, size_t *got) {
+  DWORD property = kind == PLAT_HARDWARE_IDS ? SPDRP_HARDWAREID : SPDRP_COMPATIBLEIDS;
+  DWORD value_type = 0, required = 0;
+  if (!SetupDiGetDeviceRegistryPropertyA((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
+                                         property, &value_type, (PBYTE)buf, (DWORD)size,
+                                         &required))
+    return -1;
+  *type = value_type;
+  *got = required;
+  return 0;
+}
+
+int plat_device_status(void *, PlatDevice *device) {
+  ULONG status = 0, problem = 0;
+  SP_DEVINFO_DATA *data = (SP_DEVINFO_DATA *)device->record;
+  CONFIGRET answer = CM_Get_DevNode_Status(&status, &problem, data->DevInst, 0);
+  if (answer == CR_NO_SUCH_DEVNODE) return PLAT_DEVICE_ABSENT;
+  return answer == CR_SUCCESS ? PLAT_DEVICE_PRESENT : PLAT_DEVICE_UNKNOWN;
+}
+
+int plat_device_config_flags(void *devices, PlatDevice *device, unsigned *flags) {
+  DWORD value = 0;
+  if (!SetupDiGetDeviceRegistryPropertyA((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
+                                         SPDRP_CONFIGFLAGS, NULL, (PBYTE)&value, sizeof value,
+                                         NULL))
+    return -1;
+  *flags = value;
+  return 0;
+}
+
+int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned flags) {
+  DWORD value = flags;
+  return SetupDiSetDeviceRegistryPropertyA((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
+                                           SPDRP_CONFIGFLAGS, (const BYTE *)&value, sizeof value)
+             ? 0
+             : -1;
+}
+
+unsigned long plat_last_error(void) { return GetLastError(); }
+
+void plat_error_text(unsigned long code, char *buf, size_t size) {
+  if (size == 0) return;
+  buf[0] = '\0';
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                      (DWORD)code, 0, buf, (DWORD)size, NULL))
+    buf[0] = '\0';
 }

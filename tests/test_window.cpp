@@ -25,6 +25,8 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include "driver.h"
+#include "test_system_support.h"
 #include "ui.h"
 
 namespace {
@@ -40,12 +42,20 @@ public:
     /* The folder page starts in an empty home folder: no Arduino there. */
     if (!mkdtemp(home)) exit(1);
     setenv("HOME", home, 1);
+    /* A system with the payload's INF installed, so the driver page lets
+    ** the user go on with Next (its own tests cover the other outcomes). */
+    system.make(home);
+    system.add_inf("oem0.inf", payload_text("cdc_acm_class.inf"));
     build_interface();
   }
-  void TearDown() override { rmdir(home); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
 
 private:
   char home[32] = "/tmp/tolvex_window_home_XXXXXX";
+  StandInSystem system;
 };
 
 testing::Environment *const display_environment =
@@ -372,8 +382,12 @@ TEST(Showing, StartsOnTheWelcomePageWithItsHandle) {
   show_main_window(1, argv);
   for (int i = 0; i < 20; i++) Fl::wait(0.01);
   ASSERT_TRUE(main_window->shown());
+#ifdef _WIN32
   EXPECT_NE(main_window_handle, nullptr);
-  EXPECT_EQ(main_window_handle, (void *)(uintptr_t)fl_xid(main_window));
+  EXPECT_EQ(main_window_handle, (void *)fl_xid(main_window));
+#else
+  EXPECT_EQ(main_window_handle, nullptr);  /* only Windows has a parent for its dialogs */
+#endif
   EXPECT_EQ(wizard->value(), welcome_page);
   EXPECT_TRUE(welcome_page->visible());
   Fl_Group *const hidden[] = {driver_page, folder_page, library_page, install_page, finish_page};

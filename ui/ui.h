@@ -23,7 +23,6 @@ extern Fl_Wizard *wizard;
 extern Fl_Group *welcome_page, *driver_page, *folder_page, *library_page,
     *install_page, *finish_page;
 extern png_image *header_icon;
-extern void *main_window_handle;
 
 /* Footer buttons the later pages drive. */
 extern Fl_Button *driver_back, *driver_cancel, *driver_next;
@@ -33,8 +32,9 @@ extern Fl_Button *install_back, *install_button, *install_cancel;
 /* Builds the window and all six pages (not shown yet). */
 void build_interface(void);
 
-/* Shows main_window with the toolkit's command-line switches and keeps
-** its system handle in main_window_handle (null when it has none). */
+/* Shows main_window with the toolkit's command-line switches; the first
+** time on Windows it keeps the native handle in main_window_handle
+** (driver.h), which stays null elsewhere. */
 void show_main_window(int argc, char **argv);
 
 /* An unframed text box sized to its text; centred 1 centres it on x. */
@@ -51,11 +51,17 @@ void on_cancel(Fl_Widget *, void *);
 
 extern Fl_Box *driver_message;
 extern Fl_Button *skip_driver_button, *update_driver_button;
+/* driver_checked: the presence check has run; driver_ok: nothing is
+** missing, or the installation succeeded. Neither is ever cleared. */
+extern int driver_checked, driver_ok;
 /* The message box, made between the page header and the footer. */
 void build_driver_body(void);
 /* "Skip Driver Install" and "Update Driver", made after the footer. */
 void build_driver_buttons(void);
 void on_driver_check(void *);
+void on_driver_install(Fl_Widget *, void *);
+void on_skip_driver(Fl_Widget *, void *);
+void on_update_driver(Fl_Widget *, void *);
 
 /* ---- folder page ----------------------------------------------------- */
 

@@ -18,6 +18,7 @@
 #include <FL/x.H>
 
 #include "detect.h"
+#include "driver.h"
 #include "ui.h"
 
 Fl_Window *main_window;
@@ -25,7 +26,6 @@ Fl_Wizard *wizard;
 Fl_Group *welcome_page, *driver_page, *folder_page, *library_page,
     *install_page, *finish_page;
 png_image *header_icon;
-void *main_window_handle;
 
 Fl_Button *driver_back, *driver_cancel, *driver_next;
 Fl_Button *folder_next;
@@ -225,7 +225,11 @@ void build_interface(void) {
   main_window->end();
 }
 
+/* The driver update takes the window as the parent of its dialogs; only
+** Windows has such a parent. */
 void show_main_window(int argc, char **argv) {
   main_window->show(argc, argv);
-  main_window_handle = (void *)(uintptr_t)fl_xid(main_window);
+#ifdef _WIN32
+  if (!main_window_handle) main_window_handle = (void *)fl_xid(main_window);
+#endif
 }

@@ -1,0 +1,145 @@
+/*
+** The driver installation: the INF files of inf_list that are not yet
+** installed are copied into the system's store, then the devices listing
+** the hardware identifiers of their [DeviceList] are pointed at them.
+** Connected devices get the system's driver update; devices known but
+** absent get CONFIGFLAG_REINSTALL, so the driver is installed afresh when
+** they come back. Every absent device listing the identifier is flagged,
+** whoever made it: the identifier names a device class.
+**
+** A failed copy stops the installation with a message; failures of the
+** device steps are silent and only lower the counts. Nothing is undone.
+*/
+#include <stdio.h>
+#include <string.h>
+
+#include "core.h"
+#include "driver.h"
+#include "install.h"
+#include "platform.h"
+
+void *main_window_handle;
+
+static const char DRIVER_INSTALL[] = "DriverInstall,";
+enum { DRIVER_INSTALL_LEN = sizeof DRIVER_INSTALL - 1 };
+
+static char line_text[INF_TEXT_SIZE];
+static char property[DEVICE_PROPERTY_SIZE];
+
+static char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+
+static bool same_ignoring_case(const char *a, size_t n, const char *b) {
+  for (size_t i = 0; i < n; i++)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return b[n] == '\0';
+}
+
+int multi_sz_contains(const char *list, size_t size, const char *id) {
+  size_t at = 0;
+  while (at < size && list[at] != '\0') {
+    size_t n = 0;
+    while (at + n < size && list[at + n] != '\0') n++;
+    if (same_ignoring_case(list + at, n, id)) return 1;
+    at += n + 1;
+  }
+  return 0;
+}
+
+/* The message of a failed copy, stored as text (never used as a format,
+** so a '%' in the path or the system's text shows as it is). */
+static void set_copy_error(const char *path) {
+  char system_text[SYSTEM_TEXT_SIZE];
+  char message[DRIVER_MESSAGE_SIZE];
+  unsigned long code = plat_last_error();
+  plat_error_text(code, system_text, sizeof system_text);
+  snprintf(message, sizeof message,
+           "Driver Installation Failed.\nAn error occurred while installing an INF file:\n%s\n"
+           "Windows error: %08X = \"%s\"",
+           path, (unsigned)code, system_text);
+  copy_bounded(last_error_text, sizeof last_error_text, message);
+}
+
+/* Writes an entry that could not be extracted again; the writer's message
+** explains a failure. */
+static int extract_again(int i) {
+  const char *name = payload_name[inf_list.payload_index[i]];
+  size_t folder_len = strlen(inf_list.path[i]) - strlen(name);
+  char folder[TEMP_FOLDER_SIZE];
+  snprintf(folder, sizeof folder, "%.*s", (int)folder_len, inf_list.path[i]);
+  if (write_payload_file(folder, "", name, inf_list.payload_index[i]) != 0) return -1;
+  inf_list.extracted[i] = 1;
+  return 0;
+}
+
+int install_infs(void) {
+  for (int i = 0; i < inf_list.count; i++) {
+    if (inf_list.installed[i]) continue;
+    if (!inf_list.extracted[i] && extract_again(i) != 0) return -1;
+    if (plat_copy_inf_to_store(inf_list.path[i]) != 0) {
+      set_copy_error(inf_list.path[i]);
+      return -1;
+    }
+    inf_list.installed[i] = 1;
+    update_inf_devices(inf_list.path[i]);
+  }
+  return 0;
+}
+
+int update_all_drivers(void) {
+  int sum = 0;
+  for (int i = 0; i < inf_list.count; i++)
+    if (inf_list.installed[i]) sum += update_inf_devices(inf_list.path[i]);
+  return sum;
+}
+
+int update_inf_devices(const char *path) {
+  void *inf = plat_inf_open(path);
+  if (!inf) return 0;
+  int sum = 0;
+  PlatInfLine line;
+  for (int found = plat_inf_first_line(inf, "DeviceList", &line); found == 0;
+       found = plat_inf_next_line(&line)) {
+    size_t len = 0;
+    if (plat_inf_line_text(&line, line_text, sizeof line_text, &len) != 0) continue;
+    if (strncmp(line_text, DRIVER_INSTALL, DRIVER_INSTALL_LEN) != 0) continue;
+    if (line_text[DRIVER_INSTALL_LEN] == '\0') continue;
+    sum += update_devices_for_id(path, line_text + DRIVER_INSTALL_LEN);
+  }
+  plat_inf_close(inf);
+  return sum;
+}
+
+/* Flags the device when its identifiers of that kind list id. */
+static int check_ids(void *devices, PlatDevice *device, int kind, const char *id) {
+  unsigned type = 0;
+  size_t got = 0;
+  /* Two bytes kept back: the value ends with two NULs however it was cut. */
+  if (plat_device_ids(devices, device, kind, property, sizeof property - 2, &type, &got) != 0)
+    return 0;
+  if (type != PLAT_MULTI_SZ) return 0;
+  if (got > sizeof property - 2) got = sizeof property - 2;
+  property[got] = property[got + 1] = '\0';
+  if (!multi_sz_contains(property, got, id)) return 0;
+  return flag_for_reinstall(devices, device);
+}
+
+int update_devices_for_id(const char *path, const char *id) {
+  int count = plat_update_driver(main_window_handle, id, path) == 0 ? 1 : 0;
+  void *devices = plat_devices_open();
+  if (!devices) return count;
+  PlatDevice device;
+  for (unsigned i = 0; plat_device_at(devices, i, &device) == 0; i++) {
+    count += check_ids(devices, &device, PLAT_HARDWARE_IDS, id);
+    count += check_ids(devices, &device, PLAT_COMPATIBLE_IDS, id);
+  }
+  plat_devices_close(devices);
+  return count;
+}
+
+int flag_for_reinstall(void *devices, void *device) {
+  PlatDevice *record = (PlatDevice *)device;
+  if (plat_device_status(devices, record) != PLAT_DEVICE_ABSENT) return 0;
+  unsigned flags = 0;
+  if (plat_device_config_flags(devices, record, &flags) != 0) return 0;
+  return plat_set_device_config_flags(devices, record, flags | CONFIGFLAG_REINSTALL) == 0 ? 1 : 0;
+}
