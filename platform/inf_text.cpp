@@ -89,9 +89,32 @@ bool header_is(const Line *line, const char *section) {
 
 /* The first line of a matching section at or after pos, or -1; in_section
 ** tells whether pos already lies inside one. */
+/* The offset after a physical line that can be passed over outside the
+** section looked for: it cannot start a section (no '[' first) and cannot
+** continue onto the next (no '\\' last); 0 when it must be read whole. */
+size_t skip_plain_line(const char *data, size_t size, size_t pos) {
+  const char *start = data + pos;
+  const char *end = (const char *)memchr(start, '\n', size - pos);
+  if (!end) end = data + size;
+  const char *first = start;
+  while (first < end && is_blank(*first)) first++;
+  const char *last = end;
+  while (last > first && is_blank(last[-1])) last--;
+  if (first < end && *first == '[') return 0;
+  if (last > first && last[-1] == '\\') return 0;
+  return end < data + size ? (size_t)(end - data) + 1 : size;
+}
+
 long find_line(const char *data, size_t size, const char *section, size_t pos, bool in_section) {
   Line line;
   for (;;) {
+    if (!in_section && pos < size) {
+      size_t next = skip_plain_line(data, size, pos);
+      if (next != 0) {
+        pos = next;
+        continue;
+      }
+    }
     LineKind kind = read_line(data, size, pos, &line);
     if (kind == LINE_NONE) return -1;
     if (kind == LINE_HEADER) in_section = header_is(&line, section);

@@ -113,7 +113,13 @@ bool system_root(char *root) {
   else if (home && *home) n = snprintf(root, ROOT_SIZE, "%s/.local/share/tolvexkit/system/", home);
   else return fail(ERR_PATH_NOT_FOUND);
   if (n <= 0 || n >= ROOT_SIZE - 64) return fail(ERR_PATH_NOT_FOUND);
-  return make_dirs(root);
+  /* Made once; a root that later goes away is made again. */
+  static char made[ROOT_SIZE];
+  struct stat st;
+  if (strcmp(made, root) == 0 && stat(root, &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  if (!make_dirs(root)) return false;
+  strcpy(made, root);
+  return true;
 }
 
 /* root + "inf/" (made when missing) or root + name. */
@@ -123,8 +129,8 @@ bool system_path(char *path, const char *name) {
   if (snprintf(path, ROOT_SIZE, "%s%s", root, name) >= ROOT_SIZE) return fail(ERR_PATH_NOT_FOUND);
   if (strcmp(name, "inf/") == 0) {
     struct stat st;
-    if (mkdir(path, 0755) != 0 && errno != EEXIST) return fail_errno();
-    if (stat(path, &st) != 0) return fail_errno();
+    if (stat(path, &st) != 0 && (errno != ENOENT || mkdir(path, 0755) != 0 || stat(path, &st) != 0))
+      return fail_errno();
     if (!S_ISDIR(st.st_mode)) return fail(ERR_PATH_NOT_FOUND);
   }
   return true;
@@ -136,16 +142,14 @@ bool system_path(char *path, const char *name) {
 char *read_file(const char *path, size_t *size) {
   FILE *f = fopen(path, "rb");
   if (!f) return fail_errno(), nullptr;
-  size_t cap = 4096, n = 0;
-  char *data = (char *)malloc(cap + 1);
-  while (data) {
-    n += fread(data + n, 1, cap - n, f);
-    if (n < cap) break;
-    char *bigger = (char *)realloc(data, cap * 2 + 1);
-    if (!bigger) free(data);
-    data = bigger;
-    cap *= 2;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fclose(f);
+    return fail(ERR_ACCESS_DENIED), nullptr;
   }
+  size_t cap = (size_t)st.st_size;
+  char *data = (char *)malloc(cap + 1);
+  size_t n = data ? fread(data, 1, cap, f) : 0;
   bool bad = ferror(f) != 0;
   fclose(f);
   if (!data) return fail(ERR_NOT_ENOUGH_MEMORY), nullptr;

@@ -47,8 +47,9 @@ inline bool drawn(void) {
   return wait_until([] { return main_window->damage() == 0; }, 10);
 }
 
-/* A left click at window coordinates x, y: press and release. */
-inline void click_at(int x, int y) {
+/* A left click at window coordinates x, y: press and release, then a
+** moment of the event loop unless then_settle is false. */
+inline void click_at(int x, int y, bool then_settle = true) {
   Fl::e_x = x;
   Fl::e_y = y;
   Fl::e_x_root = main_window->x() + x;
@@ -60,10 +61,12 @@ inline void click_at(int x, int y) {
   Fl::handle(FL_PUSH, main_window);
   Fl::e_state = 0;
   Fl::handle(FL_RELEASE, main_window);
-  settle();
+  if (then_settle) settle();
 }
 
-inline void click_widget(Fl_Widget *w) { click_at(w->x() + w->w() / 2, w->y() + w->h() / 2); }
+inline void click_widget(Fl_Widget *w, bool then_settle = true) {
+  click_at(w->x() + w->w() / 2, w->y() + w->h() / 2, then_settle);
+}
 
 /* The interface built and shown on page, in an empty home folder (the
 ** folder page finds no Arduino there). */

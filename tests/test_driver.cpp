@@ -1,0 +1,316 @@
+/*
+** The driver subsystem over stand-in systems made by each test: the
+** presence check (renamed and altered copies in the store, a store that
+** cannot be listed, a temporary folder that cannot be written), the
+** installation and its message, and the device update with its counts.
+*/
+#include <string.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core.h"
+#include "driver.h"
+#include "platform.h"
+#include "test_system_support.h"
+
+namespace {
+
+const char PAYLOAD_INF[] = "cdc_acm_class.inf";
+const char ID[] = "USB\\Class_02&SubClass_02&Prot_01";
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+void clear_inf_list(void) {
+  for (int i = 0; i < inf_list.count; i++) free(inf_list.path[i]);
+  memset(&inf_list, 0, sizeof inf_list);
+}
+
+/* Taken before any test points TMPDIR elsewhere. */
+const std::filesystem::path base_folder = std::filesystem::temp_directory_path();
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_inf_list();
+    dir = (base_folder /
+           (std::string("tolvex_driver_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+              .string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    system.make(dir);
+    inf = payload_text(PAYLOAD_INF);
+    ASSERT_FALSE(inf.empty());
+  }
+  void TearDown() override {
+    clear_inf_list();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string device_line(const char *instance, int present, const char *flags, const char *hw,
+                          const char *compatible, const char *bound = "") {
+    return std::string(instance) + "\t" + std::to_string(present) + "\t" + flags + "\t" + hw +
+           "\t" + compatible + "\t" + bound + "\n";
+  }
+  std::string dir, inf;
+  StandInSystem system;
+};
+
+/* ---- presence check -------------------------------------------------- */
+
+struct StoreCase {
+  const char *what;
+  const char *store_name;
+  const char *from, *to;  /* a change of the payload INF's text ("" none) */
+  int missing;
+};
+
+const StoreCase store_cases[] = {
+    {"renamed copy", "oem7.inf", "", "", 0},
+    {"copy under any name", "usbser-tolvex.inf", "", "", 0},
+    {"differs only outside [Version]", "oem1.inf", "[DeviceList]\n", "[DeviceList]\n%DEVICE%=X,Y\n",
+     0},
+    {"comment changed", "oem1.inf", "; cdc_acm_class.inf", "; another comment", 0},
+    {"DriverVer changed", "oem1.inf", "DriverVer=01/15/2012,1.0.1.0", "DriverVer=01/16/2012,1.0.1.0",
+     1},
+    {"provider string changed", "oem1.inf", "PROVIDER=\"Tolvex\"", "PROVIDER=\"Other\"", 1},
+    {"not a Windows NT style INF", "oem1.inf", "Signature=\"$Windows NT$\"", "Signature=\"x\"", 1},
+};
+
+TEST_F(Driver, PresenceFollowsTheVersionTextOfTheStore) {
+  for (const StoreCase &c : store_cases) {
+    SCOPED_TRACE(c.what);
+    clear_inf_list();
+    std::filesystem::remove_all(system.root + "inf");
+    std::filesystem::create_directories(system.root + "inf");
+    system.add_inf("other.inf", "[Version]\nSignature=\"$Windows NT$\"\nClass=Net\n");
+    system.add_inf(c.store_name, *c.from ? replaced(inf, c.from, c.to) : inf);
+    ASSERT_EQ(extract_infs(), 1);
+    EXPECT_EQ(check_infs_installed(), c.missing);
+    EXPECT_EQ(inf_list.installed[0], c.missing ? 0 : 1);
+  }
+}
+
+TEST_F(Driver, EmptyStoreMeansMissing) {
+  ASSERT_EQ(extract_infs(), 1);
+  EXPECT_EQ(check_infs_installed(), 1);
+  EXPECT_EQ(inf_is_installed(inf_list.path[0]), 0);
+}
+
+TEST_F(Driver, StoreThatCannotBeListedMeansMissing) {
+  system.add_inf("oem0.inf", inf);
+  std::filesystem::remove_all(system.root + "inf");
+  write_text(system.root + "inf", "a file where the store should be");
+  ASSERT_EQ(extract_infs(), 1);
+  EXPECT_EQ(check_infs_installed(), 1);
+}
+
+TEST_F(Driver, ExtractionWritesThePayloadInfIntoAPrivateTemporaryFolder) {
+  ASSERT_EQ(extract_infs(), 1);
+  std::string path = inf_list.path[0];
+  EXPECT_EQ(path.rfind(system.tmp + "/tolvexkit-", 0), 0u) << path;
+  EXPECT_EQ(path.substr(path.size() - strlen(PAYLOAD_INF)), PAYLOAD_INF);
+  EXPECT_EQ(read_text(path), inf);
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  auto perms = std::filesystem::status(folder).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  EXPECT_EQ(inf_list.installed[0], 0);
+  EXPECT_EQ(inf_list.extracted[0], 1);
+}
+
+TEST_F(Driver, SecondExtractionWritesNothingAgain) {
+  ASSERT_EQ(extract_infs(), 1);
+  std::string path = inf_list.path[0];
+  std::filesystem::remove(path);
+  EXPECT_EQ(extract_infs(), 1);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(inf_list.count, 1);
+}
+
+/* An INF that cannot be written counts as missing (not as installed), and
+** installing it shows why it cannot be. */
+TEST_F(Driver, UnwritableTemporaryFolderIsReportedNotHidden) {
+  system.add_inf("oem0.inf", inf);
+  set_env("TMPDIR", dir + "/no/such/folder");
+  ASSERT_EQ(extract_infs(), 1);
+  EXPECT_EQ(inf_list.extracted[0], 0);
+  EXPECT_EQ(check_infs_installed(), 1);
+  set_error("%s", "");
+  EXPECT_EQ(install_infs(), -1);
+  EXPECT_STRNE(last_error_text, "");
+  EXPECT_NE(strstr(last_error_text, "C:\\"), nullptr) << last_error_text;
+  EXPECT_EQ(inf_list.installed[0], 0);
+}
+
+TEST_F(Driver, ReadInfVersionJoinsTheLineTexts) {
+  std::string path = dir + "/x.inf";
+  write_text(path, inf);
+  char out[INF_TEXT_SIZE];
+  int n = read_inf_version(path.c_str(), out, sizeof out);
+  const char want[] =
+      "$Windows NT$Ports{4D36E978-E325-11CE-BFC1-08002BE10318}Tolvex01/15/2012,1.0.1.0";
+  EXPECT_EQ(n, (int)strlen(want));
+  EXPECT_STREQ(out, want);
+  /* A line that does not fit is left out, the later ones still tried. */
+  n = read_inf_version(path.c_str(), out, 20);
+  EXPECT_STREQ(out, "$Windows NT$Ports");
+  EXPECT_EQ(read_inf_version((dir + "/missing.inf").c_str(), out, sizeof out), 0);
+  EXPECT_STREQ(out, "");
+}
+
+/* ---- installation ---------------------------------------------------- */
+
+TEST_F(Driver, InstallCopiesIntoTheStoreOnceAndFlagsTheEntry) {
+  ASSERT_EQ(extract_infs(), 1);
+  ASSERT_EQ(check_infs_installed(), 1);
+  ASSERT_EQ(install_infs(), 0);
+  EXPECT_EQ(inf_list.installed[0], 1);
+  ASSERT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
+  EXPECT_EQ(read_text(system.root + "inf/oem0.inf"), inf);
+  EXPECT_EQ(check_infs_installed(), 0);
+  inf_list.installed[0] = 0;
+  ASSERT_EQ(install_infs(), 0);  /* the same bytes are not stored twice */
+  EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
+}
+
+TEST_F(Driver, AllInstalledMakesNoSystemCall) {
+  ASSERT_EQ(extract_infs(), 1);
+  inf_list.installed[0] = 1;
+  /* Every call of the stand-in would fail on a system root that is a file. */
+  write_text(dir + "/root-file", "");
+  set_env("TOLVEXKIT_SYSTEM_ROOT", dir + "/root-file");
+  set_error("%s", "untouched");
+  EXPECT_EQ(install_infs(), 0);
+  EXPECT_STREQ(last_error_text, "untouched");
+}
+
+TEST_F(Driver, FailedCopyGivesTheCodeInEightHexDigitsAndThePathLiterally) {
+  std::string odd = dir + "/50%s%d%n";
+  std::filesystem::create_directories(odd);
+  set_env("TMPDIR", odd);
+  ASSERT_EQ(extract_infs(), 1);
+  std::filesystem::remove_all(system.root + "inf");
+  write_text(system.root + "inf", "not a folder");
+  ASSERT_EQ(install_infs(), -1);
+  std::string want = std::string("Driver Installation Failed.\nAn error occurred while installing "
+                                 "an INF file:\n") +
+                     inf_list.path[0] +
+                     "\nWindows error: 00000003 = \"The system cannot find the path specified.\"";
+  EXPECT_EQ(std::string(last_error_text), want.substr(0, ERROR_TEXT_SIZE - 1));
+  EXPECT_EQ(inf_list.installed[0], 0);
+}
+
+/* ---- devices ----------------------------------------------------------- */
+
+struct DeviceCase {
+  const char *what;
+  int present;
+  const char *hardware, *compatible;
+  int count;              /* update_devices_for_id */
+  const char *flags;      /* afterwards */
+  const char *bound;      /* afterwards */
+};
+
+const DeviceCase device_cases[] = {
+    {"present, id in hardware ids", 1, ID, "", 1, "0", "oem0.inf"},
+    {"present, id in compatible ids", 1, "USB\\VID_1234&PID_0001", ID, 1, "0", "oem0.inf"},
+    {"absent, id in compatible ids", 0, "USB\\VID_1234&PID_0001", ID, 1, "20", ""},
+    {"absent, id in both lists", 0, ID, ID, 2, "20", ""},
+    {"absent, id in other letter case", 0, "usb\\class_02&subclass_02&prot_01", "", 1, "20", ""},
+    {"absent, among other ids", 0, "USB\\VID_1;USB\\Class_02&SubClass_02&Prot_01;USB\\Class_02",
+     "", 1, "20", ""},
+    {"absent, another class", 0, "USB\\Class_02&SubClass_02", "USB\\Class_02", 0, "0", ""},
+    {"present, another class", 1, "USB\\Class_03", "", 0, "0", ""},
+};
+
+TEST_F(Driver, DeviceUpdateCountsUpdatesAndReinstallFlags) {
+  ASSERT_EQ(extract_infs(), 1);
+  for (const DeviceCase &c : device_cases) {
+    SCOPED_TRACE(c.what);
+    system.set_devices(device_line("USB\\VID_1234\\1", c.present, "0", c.hardware, c.compatible));
+    EXPECT_EQ(update_devices_for_id(inf_list.path[0], ID), c.count);
+    EXPECT_EQ(system.devices(),
+              device_line("USB\\VID_1234\\1", c.present, c.flags, c.hardware, c.compatible,
+                          c.bound));
+  }
+}
+
+TEST_F(Driver, FlaggingKeepsTheOtherFlagsAndTheOtherLines) {
+  ASSERT_EQ(extract_infs(), 1);
+  std::string other = device_line("PCI\\X", 1, "400", "PCI\\X", "");
+  system.set_devices("malformed line\n" + other +
+                     device_line("USB\\B", 0, "1c01", "USB\\B", ID));
+  EXPECT_EQ(update_devices_for_id(inf_list.path[0], ID), 1);
+  EXPECT_EQ(system.devices(), "malformed line\n" + other +
+                                  device_line("USB\\B", 0, "1c21", "USB\\B", ID));
+}
+
+TEST_F(Driver, InstallationUpdatesDevicesAndUpdateDriverCountsThem) {
+  system.set_devices(device_line("USB\\A", 1, "0", ID, "") + device_line("USB\\B", 0, "0", "", ID));
+  ASSERT_EQ(extract_infs(), 1);
+  EXPECT_EQ(update_all_drivers(), 0);  /* nothing installed yet */
+  ASSERT_EQ(install_infs(), 0);
+  EXPECT_EQ(system.devices(), device_line("USB\\A", 1, "0", ID, "", "oem0.inf") +
+                                  device_line("USB\\B", 0, "20", "", ID));
+  EXPECT_EQ(update_all_drivers(), 2);
+}
+
+TEST_F(Driver, NoDevicesNoUpdates) {
+  ASSERT_EQ(extract_infs(), 1);
+  ASSERT_EQ(install_infs(), 0);
+  EXPECT_EQ(update_all_drivers(), 0);
+}
+
+TEST_F(Driver, OnlyDriverInstallLinesWithAnIdentifierCount) {
+  std::string path = dir + "/lines.inf";
+  write_text(path,
+             "[Version]\nSignature=\"$Windows NT$\"\n"
+             "[DeviceList]\n"
+             "%A%=DriverInstall,USB\\ONE\n"
+             "%A%=DriverInstall,\n"
+             "%A%=driverinstall,USB\\TWO\n"
+             "%A%=Other,USB\\THREE\n"
+             "%A%=DriverInstall , USB\\FOUR\n"
+             "[DeviceList.NTamd64]\n%A%=DriverInstall,USB\\FIVE\n"
+             "[Strings]\nA=\"Board\"\n");
+  system.set_devices(device_line("1", 0, "0", "USB\\ONE", "") + device_line("2", 0, "0", "USB\\TWO", "") +
+                     device_line("3", 0, "0", "USB\\THREE", "") +
+                     device_line("4", 0, "0", "USB\\FOUR", "") +
+                     device_line("5", 0, "0", "USB\\FIVE", ""));
+  EXPECT_EQ(update_inf_devices(path.c_str()), 2);  /* ONE and FOUR (blanks dropped) */
+  EXPECT_EQ(update_inf_devices((dir + "/missing.inf").c_str()), 0);
+}
+
+/* ---- multi-strings ---------------------------------------------------- */
+
+TEST(MultiSz, MatchesWholeStringsIgnoringCaseWithinTheSize) {
+  struct Case {
+    const char *what;
+    const char *bytes;
+    size_t size;
+    const char *id;
+    int want;
+  };
+  static const char list[] = "USB\\VID_1\0usb\\class_02\0\0";
+  static const char unterminated[] = {'A', 'B', 'C', 'x', 'y'};
+  const Case cases[] = {
+      {"second string", list, sizeof list, "USB\\Class_02", 1},
+      {"cut before it", list, 12, "USB\\Class_02", 0},
+      {"empty list", "\0", 1, "USB\\Class_02", 0},
+      {"prefix only", "usb\\class_02x\0\0", 15, "USB\\Class_02", 0},
+      {"longer id than the string", "usb\0\0", 5, "USB\\Class_02", 0},
+      {"unterminated, cut at the size", unterminated, 3, "abc", 1},
+      {"unterminated, the whole of it", unterminated, 5, "ABCXY", 1},
+      {"unterminated, not there", unterminated, 5, "ABC", 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(multi_sz_contains(c.bytes, c.size, c.id), c.want) << c.what;
+}
+
+}  // namespace
