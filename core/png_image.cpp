@@ -4,11 +4,12 @@
 ** libpng reads the entry's bytes in place through read_from_payload; the
 ** pixels go straight into the one buffer the image owns (alloc_array 1,
 ** freed with delete[] by the toolkit's destructor), rows packed, one 8-bit
-** sample per channel. Any failure leaves the image as far as decoding got:
-** empty before the header is known, the header's size with the rows read
-** so far when the image data breaks off, complete when only the end of
-** the stream is damaged. Nothing is reported; a box showing an empty image
-** draws nothing.
+** sample per channel. Any failure, a read past the end of the entry
+** included, leaves the image as far as decoding got: empty before the
+** header is known, the header's size with the rows read so far when the
+** image data breaks off, complete when only the end of the stream is
+** damaged. Nothing is reported; a box showing an empty image draws
+** nothing.
 **
 ** libpng reports errors by longjmp back into decode(), so decode() keeps
 ** no object with a destructor, and the one local it changes after setjmp
@@ -28,12 +29,16 @@
 
 #include "core.h"
 
-/* libpng read callback over [src_pos, src_end). Past the end it hands out
-** zero bytes rather than failing: libpng then meets a zero chunk header or
-** a bad checksum and reports the damage itself. */
+/* libpng read callback over [src_pos, src_end). A read that runs over the
+** end gets the entry's last bytes and zeros for the rest, so that libpng
+** still decodes the rows those bytes complete. A read that starts at the
+** end stops decoding as damage: a chunk that claims more bytes than the
+** entry holds would otherwise have libpng inflate zeros up to its claim,
+** seconds for a picture of a few hundred bytes. */
 static void read_from_payload(png_structp png, png_bytep dst, size_t count) {
   if (count == 0) return;
   png_image *src = static_cast<png_image *>(png_get_io_ptr(png));
+  if (src->src_pos == src->src_end) png_error(png, "Picture data ends early");
   size_t left = (size_t)(src->src_end - src->src_pos);
   size_t take = count < left ? count : left;
   if (take > 0) memcpy(dst, src->src_pos, take);

@@ -137,15 +137,18 @@ bool line_passes(const char *folder, const char *line, size_t length, char *buff
   return test_passes(keyword->kind, buffer, value);
 }
 
-bool parse_u32(const char *text, uint32_t *out) {
-  if (*text < '0' || *text > '9') return false;
+/* An unsigned 32-bit decimal that is the whole field: digits up to the
+** space that ends it. The position of that space, or null. */
+char *parse_field_u32(char *text, uint32_t *out) {
+  if (*text < '0' || *text > '9') return nullptr;
   uint64_t n = 0;
   for (; *text >= '0' && *text <= '9'; text++) {
     n = n * 10 + (uint64_t)(*text - '0');
-    if (n > 0xFFFFFFFFu) return false;
+    if (n > 0xFFFFFFFFu) return nullptr;
   }
+  if (*text != ' ') return nullptr;
   *out = (uint32_t)n;
-  return true;
+  return text;
 }
 
 char *skip_spaces(char *text) {
@@ -169,10 +172,9 @@ int zipcksum_parse(char *value, ZipCksumTest *test) {
   uint32_t *fields[4] = {&test->cksum1, &test->size1, &test->cksum2, &test->size2};
   char *pos = space;
   for (uint32_t *field : fields) {
-    if (!parse_u32(pos, field)) return 0;
-    char *next = strchr(pos, ' ');
-    if (!next) return 0;
-    pos = skip_spaces(next);
+    char *end = parse_field_u32(pos, field);
+    if (!end) return 0;
+    pos = skip_spaces(end);
   }
   if (!*pos) return 0;
   test->jar = value;

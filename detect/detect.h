@@ -52,7 +52,8 @@ struct ZipCksumTest {
 
 /* Splits a terminated "zipcksum:" value in place: the spaces after the jar
 ** become terminators, so value then holds the jar alone. 1 when all six
-** fields are present and the numbers are unsigned 32-bit decimals. */
+** fields are present and each number field is an unsigned 32-bit decimal
+** and nothing else ("12x" is no number). */
 int zipcksum_parse(char *value, ZipCksumTest *test);
 
 /* The POSIX cksum CRC: start at 0, feed bytes, then finish with the total

@@ -3,7 +3,9 @@
 ** board list folder. With no list there, the payload's list is written as
 ** it is; otherwise every line of the board family ("tolvex..." or
 ** "#tolvex...") is dropped, all other lines stay in order with their own
-** line endings, and the payload's list follows them.
+** line endings, and the payload's list follows them. A UTF-8 byte order
+** mark at the start of the list stays there, and the first line's family
+** prefix is tested after it.
 **
 ** The new text always goes to a temporary file beside the list, which
 ** then replaces the list in one step: a failure or an interrupted run
@@ -40,10 +42,19 @@ static bool is_family_line(const char *line, size_t len) {
   return memcmp(line, "#tolvex", 7) == 0;
 }
 
-/* Copies the lines of old that are not the family's to out; their length. */
+/* Length of the UTF-8 byte order mark that some Windows editors put at
+** the start of a text, or 0. */
+static size_t mark_length(const char *text, size_t n) {
+  return n >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
+/* Copies a leading byte order mark and the lines of old that are not the
+** family's to out; their length. The family prefix of the first line is
+** tested after the mark, which stays at the start whatever its line. */
 static size_t keep_other_lines(const char *old, size_t n, char *out) {
-  size_t kept = 0;
-  for (size_t at = 0; at < n;) {
+  size_t kept = mark_length(old, n);
+  memcpy(out, old, kept);
+  for (size_t at = kept; at < n;) {
     size_t len = line_length(old + at, n - at);
     if (!is_family_line(old + at, len)) {
       memcpy(out + kept, old + at, len);
@@ -56,9 +67,11 @@ static size_t keep_other_lines(const char *old, size_t n, char *out) {
 
 /* When the kept text ends inside a line, ends that line the way the
 ** user's file ends its first line (CR LF or LF), so that the payload's
-** first line is not glued to it. Returns the new length. */
+** first line is not glued to it; a byte order mark alone is no line.
+** Returns the new length. */
 static size_t end_last_line(const char *old, size_t n, char *out, size_t kept) {
-  if (kept == 0 || out[kept - 1] == '\n' || out[kept - 1] == '\r') return kept;
+  if (kept == mark_length(old, n) || out[kept - 1] == '\n' || out[kept - 1] == '\r')
+    return kept;
   size_t first = line_length(old, n);
   if (first >= 2 && old[first - 2] == '\r' && old[first - 1] == '\n') out[kept++] = '\r';
   out[kept++] = '\n';

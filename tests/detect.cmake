@@ -7,7 +7,7 @@ set(_detect_tree "${CMAKE_CURRENT_BINARY_DIR}/detect_fixture_tree")
 set(_detect_shipped "${TOLVEX_PAYLOAD_DIR}/0022/WINDOWS/directory_criteria.txt")
 set(_detect_script "${CMAKE_SOURCE_DIR}/tools/detect_fixture_tree.cmake")
 set(_detect_outputs)
-foreach(_name 0022 0022-again 1-crlf 1-nolf 2-comments 2-empty 3-long 3-badzip
+foreach(_name 0022 0022-again 1-crlf 1-nolf 2-comments 2-empty 3-long 3-badzip 3-numjunk
               3-zipfile 3-zipfile-text 3-spaces)
   list(APPEND _detect_outputs "${_detect_tree}/${_name}/WINDOWS/directory_criteria.txt")
 endforeach()

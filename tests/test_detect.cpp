@@ -172,6 +172,12 @@ TEST(ZipcksumParse, Rejects) {
       "lib/pde.jar 1 2 3 +4 e",                  // signed
       "lib/pde.jar 4294967296 2 3 4 e",          // does not fit in 32 bits
       "lib/pde.jar 1\t2 3 4 e",                  // only spaces separate
+      "lib/pde.jar 2140901068junk 2 3 4 e",      // a number must be the whole field
+      "lib/pde.jar 1 37991x 3 4 e",              // ... the size too
+      "lib/pde.jar 1 2 3,4 5 e",                 // ... not cut at a comma
+      "lib/pde.jar 1 2 3 4e entry",              // ... nor the last one
+      "lib/pde.jar 1 2 3 4\te",                  // ... ended by a space only
+      "lib/pde.jar 1 2 0x3 4 e",                 // no other base
   };
   for (const char *b : bad) {
     std::vector<char> buf(b, b + strlen(b) + 1);

@@ -147,6 +147,8 @@ TEST(FixtureCriteria, BrokenJarTestFailsTheRelease) {
   std::string dir = make_ide("0022", "stock");
   EXPECT_EQ(criteria_match(dir.c_str(), criteria("0022")), 1);
   EXPECT_EQ(criteria_match(dir.c_str(), criteria("3-badzip")), 0);
+  // The stock Base.class numbers, but the first one runs on into "junk".
+  EXPECT_EQ(criteria_match(dir.c_str(), criteria("3-numjunk")), 0);
 }
 
 TEST(FixtureCriteria, ZipfileTest) {

@@ -91,6 +91,29 @@ TEST_F(Boards, LastKeptLineWithoutLineEndIsEnded) {
   for (const MergeCase &c : cases) EXPECT_EQ(merged(c.old), c.kept + payload) << c.what;
 }
 
+/* A list saved with a UTF-8 byte order mark: the family prefix is tested
+** after the mark, and the mark stays at the start of the merged list, also
+** when its own line goes or nothing else remains. Elsewhere the three bytes
+** are ordinary text. */
+#define BOM "\xEF\xBB\xBF"
+TEST_F(Boards, ByteOrderMarkStaysFirstAndHidesNoFamilyLine) {
+  const MergeCase cases[] = {
+      {"first line is the family's", BOM "tolvex1.name=X\nother=1\n", BOM "other=1\n"},
+      {"first line is a family comment", BOM "#tolvex1.name=X\r\nother=1\r\n",
+       BOM "other=1\r\n"},
+      {"first line stays", BOM "other=1\ntolvex2.name=Y\n", BOM "other=1\n"},
+      {"only a family line", BOM "tolvex1.name=X\n", BOM},
+      {"bare family name", BOM "tolvex", BOM},
+      {"the mark alone", BOM, BOM},
+      {"mark and an empty line", BOM "\r\n", BOM "\r\n"},
+      {"last line without end", BOM "x=1\r\ny=2", BOM "x=1\r\ny=2\r\n"},
+      {"blank after the mark keeps the line", BOM " tolvex1.name=X\n", BOM " tolvex1.name=X\n"},
+      {"mark on a later line is text", "a=1\n" BOM "tolvex1.name=X\n", "a=1\n" BOM "tolvex1.name=X\n"},
+      {"part of a mark is text", "\xEF\xBB" "tolvex1.name=X\n", "\xEF\xBB" "tolvex1.name=X\n"},
+  };
+  for (const MergeCase &c : cases) EXPECT_EQ(merged(c.old), c.kept + payload) << c.what;
+}
+
 /* The payload's own non-family lines are kept from the first run and
 ** appended again; its family lines appear once. */
 TEST_F(Boards, InstallingTwiceRepeatsOnlyTheOtherLines) {

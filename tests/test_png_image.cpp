@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,30 @@ TEST(PngImageCut, InsideImageDataKeepsHeaderSizeAndRowsRead) {
   EXPECT_EQ(img.alloc_array, 1);
   /* The cut is half way through the compressed data, well after row 0. */
   expect_rows_match(img, load_reference("cut_data.png"), 1, "cut_data.png");
+}
+
+/* A 220-byte entry whose data chunk claims 2000000 bytes: decoding ends at
+** the entry's end like any cut, with the header's size and the rows read
+** from the entry's own bytes, and takes a time bounded by the entry's size
+** rather than by the claim (inflating the claim takes seconds). */
+TEST(PngImageCut, DataChunkClaimingMoreThanTheEntryStopsAtItsEnd) {
+  int index = index_of("long_idat.png");
+  ASSERT_EQ(payload_size[index], 220u);
+  auto start = std::chrono::steady_clock::now();
+  png_image img(index);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took.count(), 1.0) << "decoding went on past the end of the entry";
+  ASSERT_EQ(img.w(), 2000);
+  ASSERT_EQ(img.h(), 1000);
+  ASSERT_EQ(img.d(), 1);
+  ASSERT_NE(img.array, nullptr);
+  EXPECT_EQ(img.alloc_array, 1);
+  EXPECT_EQ(img.src_pos, img.src_end);
+  std::vector<Rgba16> row = load_reference("long_idat_row0");
+  ASSERT_EQ(row.size(), 2000u);
+  EXPECT_NE(row.front().c[0], row.back().c[0]) << "the first row must not be flat";
+  for (size_t x = 0; x < row.size(); x++)
+    ASSERT_EQ(decoded_pixel(img, x), expected_pixel(row[x], 1)) << "pixel " << x;
 }
 
 }  // namespace

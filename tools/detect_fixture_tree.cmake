@@ -54,6 +54,8 @@ criteria("3-long" "file:${a39}${b11}\n")
 
 # A passing test, then a jar test that lacks fields.
 criteria("3-badzip" "dir:lib\nzipcksum:lib/pde.jar 1 2 3\n")
+# The stock 0022 Base.class test with a typo glued to its first number.
+criteria("3-numjunk" "zipcksum:lib/pde.jar 2140901068junk 37991 1273361413 38766 processing/app/Base.class\n")
 criteria("3-zipfile" "zipfile:lib/pde.jar\n")
 criteria("3-zipfile-text" "zipfile:lib/keywords.txt\n")
 

@@ -1,0 +1,103 @@
+/*
+** Fuzz target: any bytes as the folder given to version detection (up to
+** the first NUL, at most 1023 of them). Detection runs with the working
+** folder set to a scratch folder of fixture IDE folders made by
+** make_fixture_ide, so relative inputs such as "0022-stock/" reach the
+** jar tests, and so do the paths mutated from them.
+**
+** Checks: no crash or memory error; no message is written; a release is
+** found exactly when version_prefix then names a supported one (and is
+** empty otherwise); a second run answers the same; and each fixture
+** folder, named exactly, is the release it was made as, or none for the
+** broken ones.
+*/
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core.h"
+#include "detect.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct Fixture {
+  const char *release, *state, *found;
+};
+
+/* Folder "<release>-<state>/" of the scratch folder; found is the release
+** detection must report there, or "" for none. */
+const Fixture kFixtures[] = {
+    {"0022", "stock", "0022"},
+    {"1.0-rc1", "half", "1.0-rc1"},
+    {"1.0-rc2", "patched", "1.0-rc2"},
+    {"1.0-rc2", "cross", "1.0-rc2"},
+    {"0022", "corrupt-jar", ""},
+    {"1.0-rc1", "wrong-cksum", ""},
+    {"1.0-rc2", "damaged-entry", ""},
+};
+
+const char *const kReleases[] = {"0022", "1.0-rc1", "1.0-rc2"};
+const char kUntouched[] = "message before detection";
+
+void make_fixture(const std::string &scratch, const Fixture &f) {
+  std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + MAKE_FIXTURE_IDE + "' " +
+                        f.release + " " + f.state + " '" + scratch + f.release + "-" +
+                        f.state + "' >/dev/null";
+  if (system(command.c_str()) != 0) fuzz_fail("cannot run: %s", command.c_str());
+}
+
+bool is_release(const char *name) {
+  for (const char *r : kReleases)
+    if (strcmp(name, r) == 0) return true;
+  return false;
+}
+
+/* The answer of one detection, checked for consistency. */
+std::string detect(const char *folder) {
+  set_error("%s", kUntouched);
+  int found = detect_version(folder);
+  if (strcmp(last_error_text, kUntouched) != 0)
+    fuzz_fail("detection wrote a message: %s", last_error_text);
+  if (version_prefix_len != (int)strlen(version_prefix))
+    fuzz_fail("version_prefix_len %d for \"%s\"", version_prefix_len, version_prefix);
+  if (found == 1 && !is_release(version_prefix))
+    fuzz_fail("found \"%s\", which is no supported release", version_prefix);
+  if (found == 0 && version_prefix_len != 0)
+    fuzz_fail("nothing found, yet version_prefix is \"%s\"", version_prefix);
+  if (found != 0 && found != 1) fuzz_fail("detect_version returned %d", found);
+  return version_prefix;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  std::string scratch = fuzz_scratch_folder("detect_folder");
+  for (const Fixture &f : kFixtures) make_fixture(scratch, f);
+  if (chdir(scratch.c_str()) != 0) fuzz_fail("cannot enter %s", scratch.c_str());
+  for (const Fixture &f : kFixtures) {
+    std::string folder = std::string(f.release) + "-" + f.state + "/";
+    if (detect(folder.c_str()) != f.found)
+      fuzz_fail("fixture %s is not detected as \"%s\"", folder.c_str(), f.found);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  char folder[1024];
+  size_t n = size < sizeof folder - 1 ? size : sizeof folder - 1;
+  memcpy(folder, data, n);
+  folder[n] = '\0';
+  std::string first = detect(folder);
+  if (detect(folder) != first) fuzz_fail("a second detection of \"%s\" differs", folder);
+  for (const Fixture &f : kFixtures) {
+    std::string name = std::string(f.release) + "-" + f.state + "/";
+    if (name == folder && first != f.found)
+      fuzz_fail("fixture %s detected as \"%s\"", folder, first.c_str());
+  }
+  return 0;
+}
