@@ -2,7 +2,8 @@
 ** The INF reader of systems without the setup library (see inf_text.h
 ** for the rules). Lines are read one logical line at a time into a stack
 ** buffer of INF_LINE_SIZE bytes: comments dropped, continuations joined,
-** quotes kept, so that rendering can still tell quoted text apart.
+** quotes kept, so that rendering can still tell quoted text apart. CR and
+** NUL bytes are dropped.
 */
 #include <string.h>
 
@@ -35,7 +36,7 @@ size_t copy_physical(const char *data, size_t size, size_t pos, Line *line) {
   bool quoted = false, comment = false;
   for (; pos < size && data[pos] != '\n'; pos++) {
     char c = data[pos];
-    if (comment || c == '\r') continue;
+    if (comment || c == '\r' || c == '\0') continue;  /* a NUL would cut the text short */
     if (c == '"') quoted = !quoted;
     if (c == ';' && !quoted) {
       comment = true;

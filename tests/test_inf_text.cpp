@@ -134,6 +134,14 @@ TEST(InfText, LinesLongerThanTheLimitAreCut) {
   EXPECT_EQ(texts.substr(first + 1), "b\n");
 }
 
+/* A NUL byte in the file would cut a text short of its length. */
+TEST(InfText, NulBytesAreDropped) {
+  const std::string inf = std::string(V) + std::string("[S]\nk=a\0b\n", 12);
+  char out[64];
+  ASSERT_EQ(inf_section_texts(inf.data(), inf.size(), "S", out, sizeof out), 1);
+  EXPECT_STREQ(out, "ab\n");
+}
+
 TEST(InfText, SectionTextsThatDoNotFitFail) {
   const std::string inf = std::string(V) + "[S]\na=1\nb=2\n";
   char out[4];
