@@ -136,7 +136,7 @@ TEST(InfText, LinesLongerThanTheLimitAreCut) {
 
 /* A NUL byte in the file would cut a text short of its length. */
 TEST(InfText, NulBytesAreDropped) {
-  const std::string inf = std::string(V) + std::string("[S]\nk=a\0b\n", 12);
+  const std::string inf = std::string(V) + std::string("[S]\nk=a\0b\n", 10);
   char out[64];
   ASSERT_EQ(inf_section_texts(inf.data(), inf.size(), "S", out, sizeof out), 1);
   EXPECT_STREQ(out, "ab\n");
