@@ -89,21 +89,16 @@ class DriverPage : public ::testing::Test {
     }
   }
   void install_payload_inf(void) { system.add_inf("oem4.inf", payload_text("cdc_acm_class.inf")); }
-  /* From the welcome page with a real click, then until the check fired. */
-  void enter_from_welcome(void) {
-    ASSERT_EQ(wizard->value(), welcome_page);
-    click_widget(welcome_next());
+  /* From page with a real click on button, then until the check fired. */
+  void enter_with(Fl_Group *page, Fl_Widget *button) {
+    ASSERT_EQ(wizard->value(), page);
+    click_widget(button);
     ASSERT_EQ(wizard->value(), driver_page);
     ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 5));
     ASSERT_TRUE(drawn());
   }
-  void enter_from_folder(void) {
-    ASSERT_EQ(wizard->value(), folder_page);
-    click_widget(folder_back());
-    ASSERT_EQ(wizard->value(), driver_page);
-    ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 5));
-    ASSERT_TRUE(drawn());
-  }
+  void enter_from_welcome(void) { enter_with(welcome_page, welcome_next()); }
+  void enter_from_folder(void) { enter_with(folder_page, folder_back()); }
   void expect_install_outcome(void) {
     EXPECT_STREQ(driver_message->label(), install_text);
     EXPECT_EQ(driver_message->align(), ALIGN_149);
