@@ -1,5 +1,7 @@
 # CMake toolchain for 64-bit Windows with Debian's MinGW-w64 cross compiler
-# (g++-mingw-w64-x86-64). Libraries are looked up in the MinGW sysroot and,
+# of the posix thread model (g++-mingw-w64-x86-64-posix): GoogleTest needs
+# std::mutex and std::condition_variable, which the win32 model lacks.
+# Libraries are looked up in the MinGW sysroot and,
 # when TOLVEX_CROSS_DEPS names one, in the prefix holding the cross-built
 # toolkit libraries; programs (a host payloadgen, fluid) come from the host.
 # Used by tools/cross-build for the toolkit libraries and the installer alike.
@@ -8,8 +10,8 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(TOLVEX_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${TOLVEX_MINGW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${TOLVEX_MINGW_TRIPLE}-g++)
+set(CMAKE_C_COMPILER ${TOLVEX_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TOLVEX_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${TOLVEX_MINGW_TRIPLE}-windres)
 
 # try_compile projects read the toolchain again; hand them the prefix too.

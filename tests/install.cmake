@@ -6,7 +6,7 @@
 set(_install_fixture ${CMAKE_CURRENT_BINARY_DIR}/install_fixture)
 
 # A payload with one entry per case the dispatcher tells apart.
-add_executable(make_install_fixture ${CMAKE_SOURCE_DIR}/tools/make_install_fixture.cpp)
+tolvex_host_tool(make_install_fixture SOURCES ${CMAKE_SOURCE_DIR}/tools/make_install_fixture.cpp)
 add_custom_command(OUTPUT ${_install_fixture}/tree.stamp
   COMMAND make_install_fixture ${_install_fixture}/tree
   COMMAND ${CMAKE_COMMAND} -E touch ${_install_fixture}/tree.stamp

@@ -5,7 +5,7 @@ target_link_libraries(test_platform PRIVATE tolvex_platform GTest::gtest_main)
 gtest_discover_tests(test_platform)
 
 find_program(TOLVEX_MINGW_CXX x86_64-w64-mingw32-g++)
-if(TOLVEX_MINGW_CXX)
+if(TOLVEX_MINGW_CXX AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME platform_win32_compiles
     COMMAND ${TOLVEX_MINGW_CXX} -std=c++17 -Wall -Wextra -Werror -fsyntax-only
             ${CMAKE_SOURCE_DIR}/platform/platform_win32.cpp)

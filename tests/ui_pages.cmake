@@ -12,7 +12,7 @@ gtest_discover_tests(test_library_page)
 # and a table written by hand (a 256-character folder name cannot exist
 # on disk). One test program per payload.
 set(_library_fixture ${CMAKE_CURRENT_BINARY_DIR}/library_fixture)
-add_executable(make_library_fixture ${CMAKE_SOURCE_DIR}/tools/make_library_fixture.cpp)
+tolvex_host_tool(make_library_fixture SOURCES ${CMAKE_SOURCE_DIR}/tools/make_library_fixture.cpp)
 foreach(_kind libraries empty)
   add_custom_command(OUTPUT ${_library_fixture}/${_kind}.stamp
     COMMAND make_library_fixture ${_kind} ${_library_fixture}/${_kind}
