@@ -176,6 +176,23 @@ bool put_string(const Source *src, const char *key, size_t key_len, Out *out) {
   return false;
 }
 
+/* The folders the setup library gives its numbered keys (%10%, ...), as a
+** system installed in C:\windows has them. */
+bool put_folder_number(const char *key, size_t key_len, Out *out) {
+  static const struct { const char *number, *folder; } folders[] = {
+      {"10", "C:\\windows"},
+      {"11", "C:\\windows\\system32"},
+      {"12", "C:\\windows\\system32\\drivers"},
+      {"17", "C:\\windows\\inf"},
+  };
+  for (const auto &f : folders) {
+    if (key_len != strlen(f.number) || memcmp(key, f.number, key_len) != 0) continue;
+    for (const char *c = f.folder; *c; c++) put(out, *c);
+    return true;
+  }
+  return false;
+}
+
 /* Handles the '%' at text[i]; returns the index after what it used. */
 size_t put_percent(const Source *src, const char *text, size_t len, size_t i, Out *out) {
   size_t close = i + 1;
@@ -188,7 +205,8 @@ size_t put_percent(const Source *src, const char *text, size_t len, size_t i, Ou
     put(out, '%');
     return close + 1;
   }
-  if (!put_string(src, text + i + 1, close - i - 1, out))
+  if (!put_string(src, text + i + 1, close - i - 1, out) &&
+      !put_folder_number(text + i + 1, close - i - 1, out))
     for (size_t k = i; k <= close; k++) put(out, text[k]);
   return close + 1;
 }

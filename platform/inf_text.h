@@ -14,8 +14,10 @@
 **     whole line when there is none), split at ',' outside quotes, each
 **     field without the blanks around it, joined again by ',';
 **   - double quotes are dropped ("" inside quotes is one '"');
-**   - %key% is replaced by the text of key in [Strings]; %% is one '%';
-**     an unknown key stays as written.
+**   - %key% is replaced by the text of key in [Strings], or for the
+**     numbered folders 10, 11, 12 and 17 by the folder (C:\windows,
+**     ...\system32, ...\system32\drivers, ...\inf); %% is one '%'; an
+**     unknown key stays as written.
 **
 ** A line is named by its offset in the bytes; nothing is allocated, and
 ** no read goes past size bytes.

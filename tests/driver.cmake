@@ -12,3 +12,10 @@ gtest_discover_tests(test_driver)
 add_executable(test_driver_page ${CMAKE_CURRENT_LIST_DIR}/test_driver_page.cpp)
 target_link_libraries(test_driver_page PRIVATE tolvex_ui tolvex_payload GTest::gtest_main)
 gtest_discover_tests(test_driver_page)
+
+# One table of INF files through the stand-in's reader and through the
+# platform layer (the real setup library on Windows).
+add_executable(test_inf_compare ${CMAKE_CURRENT_LIST_DIR}/test_inf_compare.cpp)
+target_link_libraries(test_inf_compare PRIVATE tolvex_platform tolvex_core tolvex_payload
+  GTest::gtest_main)
+gtest_discover_tests(test_inf_compare)
