@@ -1,0 +1,75 @@
+#!/bin/bash
+# drive_install.sh <program...>: drives the installer through a whole
+# install with real pointer events (xdotool) on the X display $DISPLAY:
+# Next on the welcome page, Next on the driver page (installs the INF),
+# the first folder of the Documents folder on the folder page, Next on the
+# library page, Install, and Done on the finish page. The program must
+# start in a Documents folder holding one Arduino folder.
+#
+# Prints "install-seconds <s>": from the click on Install until the finish
+# page is drawn (its header differs from the install page's). Exits with
+# the program's status, or 90 when a step does not happen in time.
+# SHOTS=<folder> keeps pictures of the welcome and install pages there.
+set -uo pipefail
+
+title="Tolvexkit 1.01 Installer"
+"$@" &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+
+fail() { echo "drive_install: $*" >&2; exit 90; }
+
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) && [ -n "$win" ] && break
+  kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the window \"$title\" did not appear"
+sleep 1.5  # the first page drawn
+
+geometry() { xdotool getwindowgeometry --shell "$win"; }
+eval "$(geometry | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; }
+# A digest of a part of the window as drawn: x y w h.
+region() { import -window root -crop "${3}x${4}+$((X + $1))+$((Y + $2))" +repage rgb:- | md5sum; }
+shot() { [ -n "${SHOTS:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOTS/$1"; }
+
+# The page header (title and subtitle) tells the pages apart.
+header() { region 0 0 400 60; }
+
+shot welcome.png
+welcome=$(header)
+click 305 336 2            # welcome: Next; the driver check runs
+[ "$(header)" != "$welcome" ] || fail "Next on the welcome page did not show the driver page"
+driver=$(header)
+click 305 336 2            # driver: Next installs the INF (or goes on when present)
+[ "$(header)" != "$driver" ] || fail "the driver page did not go on: installation failed?"
+click 120 141 1            # folder: the line after "../", the Arduino folder
+folder=$(header)
+click 305 336 1            # folder: Next
+[ "$(header)" != "$folder" ] || fail "Next on the folder page did nothing: folder not recognised?"
+library=$(header)
+click 305 336 1            # library: Next
+install=$(header)
+[ "$install" != "$library" ] || fail "Next on the library page did nothing"
+shot install.png
+start=$(date +%s.%N)
+xdotool mousemove $((X + 305)) $((Y + 336)) click 1   # Install
+finished=""
+for _ in $(seq 600); do
+  if [ "$(header)" != "$install" ]; then finished=$(date +%s.%N); break; fi
+  kill -0 "$app" 2>/dev/null || fail "the program ended during the install"
+done
+[ -n "$finished" ] || fail "the finish page did not appear"
+echo "install-seconds $(echo "$finished - $start" | bc -l)"
+sleep 0.5
+shot finish.png
+click 435 336 0            # finish: Done
+for _ in $(seq 100); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "Done did not end the program"
+trap - EXIT
+wait "$app"
