@@ -60,6 +60,33 @@ std::string lower(std::string s) {
   return s;
 }
 
+/* A component Windows stores under exactly this name: not a device name
+** (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension, in any case),
+** no trailing dot or blank, none of <>:"|?* or a control character. */
+bool windows_storable(const std::string &part, std::string *why) {
+  if (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
+    *why = "has a component ending with a dot or a blank";
+    return false;
+  }
+  if (part.find_first_of("<>:\"|?*") != std::string::npos) {
+    *why = "holds a character Windows does not allow in names (<>:\"|?*)";
+    return false;
+  }
+  std::string base = lower(part.substr(0, part.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const char *const devices[] = {"con", "prn", "aux", "nul"};
+  bool device = false;
+  for (const char *d : devices) device = device || base == d;
+  if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+      base[3] >= '1' && base[3] <= '9')
+    device = true;
+  if (device) {
+    *why = "has a component that is a Windows device name";
+    return false;
+  }
+  return true;
+}
+
 /* A component list that stays below the folder it is joined to. */
 bool plain_relative(const std::string &p, std::string *why) {
   if (p.empty()) { *why = "is empty"; return true; }
@@ -78,6 +105,9 @@ bool plain_relative(const std::string &p, std::string *why) {
       return false;
     }
     if (part.empty() && end != p.size()) { *why = "has an empty component"; return false; }
+    for (unsigned char c : part)
+      if (c < 0x20) { *why = "holds a character outside plain ASCII"; return false; }
+    if (!windows_storable(part, why)) return false;
     start = end + 1;
   }
   for (unsigned char c : p) {
