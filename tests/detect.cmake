@@ -1,7 +1,16 @@
 # Arduino folder recognition: cksum, criteria files, version detection
-# and install locations. The fixture folders come from make_fixture_ide;
-# odd criteria and locations files come from a fixture payload built from
-# a generated tree.
+# and install locations. The fixture folders are copies of those
+# make_fixture_ide made at build time (fixture_ides); odd criteria and
+# locations files come from a fixture payload built from a generated tree.
+# What coreutils cksum says of a set of files is taken at build time.
+
+set(_cksum_files "${CMAKE_CURRENT_BINARY_DIR}/cksum_files")
+add_custom_command(OUTPUT "${_cksum_files}/cksums.inc"
+  COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/fixtures/cksum_files.sh" "${_cksum_files}"
+  DEPENDS "${CMAKE_CURRENT_LIST_DIR}/fixtures/cksum_files.sh"
+  COMMENT "Writing the cksum fixture files and their coreutils sums"
+  VERBATIM)
+add_custom_target(cksum_files DEPENDS "${_cksum_files}/cksums.inc")
 
 set(_detect_tree "${CMAKE_CURRENT_BINARY_DIR}/detect_fixture_tree")
 set(_detect_shipped "${TOLVEX_PAYLOAD_DIR}/0022/WINDOWS/directory_criteria.txt")
@@ -25,11 +34,14 @@ tolvex_add_payload(detect_fixture_payload "${_detect_tree}" DEPENDS ${_detect_ou
 foreach(_test test_detect test_detect_fixture)
   add_executable(${_test} ${CMAKE_CURRENT_LIST_DIR}/${_test}.cpp)
   target_compile_definitions(${_test} PRIVATE
-    FIXTURE_IDE_TOOL="$<TARGET_FILE:make_fixture_ide>")
-  add_dependencies(${_test} make_fixture_ide)
+    FIXTURE_IDE_TOOL="$<TARGET_FILE:make_fixture_ide>" FIXTURE_IDES="${TOLVEX_FIXTURE_IDES}"
+    CKSUM_FILES="${_cksum_files}")
+  target_include_directories(${_test} PRIVATE ${TOLVEX_FIXTURE_IDES} ${_cksum_files})
+  add_dependencies(${_test} fixture_ides cksum_files)
   gtest_discover_tests(${_test})
 endforeach()
 target_link_libraries(test_detect PRIVATE
-  tolvex_detect tolvex_core tolvex_payload libzip::zip GTest::gtest_main)
+  tolvex_detect tolvex_core tolvex_payload libzip::zip tolvex_test_support GTest::gtest_main)
 target_link_libraries(test_detect_fixture PRIVATE
-  tolvex_detect tolvex_core detect_fixture_payload libzip::zip GTest::gtest_main)
+  tolvex_detect tolvex_core detect_fixture_payload libzip::zip tolvex_test_support
+  GTest::gtest_main)

@@ -1,7 +1,7 @@
 # The POSIX stand-in, and a syntax check of the Windows implementation
 # with the MinGW-w64 compiler when it is installed.
 add_executable(test_platform ${CMAKE_CURRENT_LIST_DIR}/test_platform.cpp)
-target_link_libraries(test_platform PRIVATE tolvex_platform GTest::gtest_main)
+target_link_libraries(test_platform PRIVATE tolvex_platform tolvex_test_support GTest::gtest_main)
 gtest_discover_tests(test_platform)
 
 find_program(TOLVEX_MINGW_CXX x86_64-w64-mingw32-g++)

@@ -4,11 +4,14 @@
 */
 #include <gtest/gtest.h>
 #include <string.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "core.h"
 #include "driver.h"
 #include "platform.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ class Admin : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = plat_effective_uid;
+    SKIP_ON_WINDOWS("the user id seam belongs to the POSIX stand-in");
     plat_effective_uid = fake_effective_uid;
     uid_queries = 0;
   }
@@ -56,7 +60,10 @@ TEST_F(Admin, WritesNoMessage) {
 }
 
 TEST(AdminReal, MatchesTheProcessUser) {
+  SKIP_ON_WINDOWS("the POSIX stand-in's answer (test_driver_windows asks the real token)");
+#ifndef _WIN32
   EXPECT_EQ(is_admin(), geteuid() == 0 ? 1 : 0);
+#endif
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "core.h"
+#include "test_support.h"
 
 namespace {
 
@@ -188,21 +188,9 @@ TEST(TrimToParent, WalksUpToTheDriveList) {
 
 class DirExists : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tolvex_core_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    file = dir + "/plain.txt";
-    FILE *f = fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fputs("x", f);
-    fclose(f);
-  }
-  void TearDown() override {
-    unlink(file.c_str());
-    rmdir(dir.c_str());
-  }
-  std::string dir, file;
+  void SetUp() override { ASSERT_TRUE(support::write_file(file, "x")); }
+  support::TempFolder temp{"tolvex_core"};
+  std::string dir = temp.path, file = temp / "plain.txt";
 };
 
 TEST_F(DirExists, Table) {

@@ -84,26 +84,71 @@ uint32_t cksum_bytes(const void *data, size_t size) {
   return cksum_finish(cksum_update(0, data, size), size);
 }
 
-/* "CRC SIZE" as coreutils cksum prints them for a file. */
-bool coreutils_cksum(const std::string &path, unsigned long long *crc, unsigned long long *size) {
-  std::string out = run_output("cksum " + shell_quote(path));
-  return sscanf(out.c_str(), "%llu %llu", crc, size) == 2;
+/* What coreutils cksum said of each file of CKSUM_FILES at build time
+** (tests/fixtures/cksum_files.sh). */
+struct CoreutilsCksum {
+  const char *file;
+  uint32_t crc, size;
+};
+const CoreutilsCksum coreutils_cksums[] = {
+#include "cksums.inc"
+};
+
+const CoreutilsCksum *coreutils_cksum(const std::string &file) {
+  for (const CoreutilsCksum &c : coreutils_cksums)
+    if (file == c.file) return &c;
+  return nullptr;
+}
+
+/* What unzip -t and unzip -p | cksum said of the fixture folders' jars
+** at build time (tests/fixtures/fixture_ides.sh). */
+struct UnzipCheck {
+  const char *folder, *jar;
+  int status;
+};
+const UnzipCheck unzip_checks[] = {
+#include "unzip_checks.inc"
+};
+struct EntryCksum {
+  const char *folder, *jar, *entry;
+  uint32_t crc, size;
+};
+const EntryCksum entry_cksums[] = {
+#include "entry_cksums.inc"
+};
+
+/* unzip -tqq's exit status for a jar of a fixture folder; -1 when unzip
+** did not see it. */
+int unzip_status(const std::string &folder, const std::string &jar) {
+  for (const UnzipCheck &c : unzip_checks)
+    if (folder == c.folder && jar == c.jar) return c.status;
+  return -1;
+}
+
+/* "CRC SIZE\n" as unzip -p piped into cksum printed them for an entry. */
+std::string unzip_cksum(const std::string &folder, const std::string &jar,
+                        const std::string &entry) {
+  for (const EntryCksum &c : entry_cksums) {
+    if (folder != c.folder || jar != c.jar || entry != c.entry) continue;
+    char line[64];
+    snprintf(line, sizeof line, "%u %u\n", (unsigned)c.crc, (unsigned)c.size);
+    return line;
+  }
+  return "";
 }
 
 /* ---- cksum ---------------------------------------------------------- */
 
 TEST(Cksum, MatchesCoreutilsOnEverySize) {
-  std::mt19937 rng(20111);
   const size_t sizes[] = {0, 1, 255, 256, 65535, 65536, 300001, 1 << 20};
   for (size_t size : sizes) {
-    std::vector<unsigned char> data(size);
-    for (auto &b : data) b = (unsigned char)rng();
-    std::string path = fresh_path("cksum");
-    ASSERT_TRUE(write_text(path, std::string(data.begin(), data.end())));
-    unsigned long long crc = 0, n = 0;
-    ASSERT_TRUE(coreutils_cksum(path, &crc, &n));
-    EXPECT_EQ(n, size);
-    EXPECT_EQ(cksum_bytes(data.data(), data.size()), crc) << "size " << size;
+    std::string name = "random-" + std::to_string(size);
+    std::string data = read_text(std::string(CKSUM_FILES) + "/" + name);
+    const CoreutilsCksum *c = coreutils_cksum(name);
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_EQ(data.size(), size);
+    EXPECT_EQ(c->size, size);
+    EXPECT_EQ(cksum_bytes(data.data(), data.size()), c->crc) << "size " << size;
   }
 }
 
@@ -111,13 +156,17 @@ TEST(Cksum, HighBytesAndKnownTexts) {
   // Class files start with 0xCA; every byte value must index the table.
   std::string all;
   for (int i = 255; i >= 0; i--) all += (char)i;
-  const std::string texts[] = {all, "\xCA\xFE\xBA\xBE", "123456789", std::string(3000, '\xFF')};
-  for (const std::string &t : texts) {
-    std::string path = fresh_path("cksum");
-    ASSERT_TRUE(write_text(path, t));
-    unsigned long long crc = 0, n = 0;
-    ASSERT_TRUE(coreutils_cksum(path, &crc, &n));
-    EXPECT_EQ(cksum_bytes(t.data(), t.size()), crc) << "length " << t.size();
+  const std::pair<const char *, std::string> texts[] = {
+      {"every-byte", all},
+      {"class-magic", "\xCA\xFE\xBA\xBE"},
+      {"check", "123456789"},
+      {"ff-3000", std::string(3000, '\xFF')}};
+  for (const auto &t : texts) {
+    ASSERT_EQ(read_text(std::string(CKSUM_FILES) + "/" + t.first), t.second) << t.first;
+    const CoreutilsCksum *c = coreutils_cksum(t.first);
+    ASSERT_NE(c, nullptr) << t.first;
+    EXPECT_EQ(c->size, t.second.size());
+    EXPECT_EQ(cksum_bytes(t.second.data(), t.second.size()), c->crc) << "length " << t.second.size();
   }
   // The value POSIX documents for "123456789".
   EXPECT_EQ(cksum_bytes("123456789", 9), 930766865u);
@@ -213,15 +262,13 @@ TEST(ShippedCriteria, PatchedPairIsThePayloadsOwnClass) {
 TEST(FixtureIde, JarsAreValidAndStockEntriesHaveStockNumbers) {
   for (const std::string &v : shipped_versions()) {
     for (const char *state : {"stock", "patched", "half"}) {
-      std::string dir = make_ide(v, state);
-      std::string jar = dir + "lib/pde.jar";
-      EXPECT_EQ(run_status("unzip -tqq " + shell_quote(jar) + " >/dev/null"), 0) << jar;
+      std::string folder = v + "-" + state;
+      EXPECT_EQ(unzip_status(folder, "lib/pde.jar"), 0) << folder;
       std::vector<ClassPair> tests = class_tests(v);
       for (size_t n = 0; n < tests.size(); n++) {
         const ClassPair &t = tests[n];
         bool stock = strcmp(state, "stock") == 0 || (strcmp(state, "half") == 0 && n == 0);
-        std::string out = run_output("unzip -p " + shell_quote(dir + t.jar) + " " +
-                                     shell_quote(t.entry) + " | cksum");
+        std::string out = unzip_cksum(folder, t.jar, t.entry);
         char expected[64];
         snprintf(expected, sizeof expected, "%u %u\n", stock ? t.cksum1 : t.cksum2,
                  stock ? t.size1 : t.size2);
@@ -232,11 +279,11 @@ TEST(FixtureIde, JarsAreValidAndStockEntriesHaveStockNumbers) {
 }
 
 TEST(FixtureIde, RefusesAFolderThatIsNotEmpty) {
+  SKIP_ON_WINDOWS("make_fixture_ide is a program of the build host");
   std::string dir = make_ide("0022", "stock");
-  EXPECT_NE(run_status(shell_quote(FIXTURE_IDE_TOOL) + " 0022 stock " + shell_quote(dir) +
-                       " 2>/dev/null"),
-            0);
-  EXPECT_NE(run_status(shell_quote(FIXTURE_IDE_TOOL) + " 2>/dev/null"), 0);
+  std::string tool = support::quote_arg(support::native_path(FIXTURE_IDE_TOOL));
+  EXPECT_NE(support::run_command(tool + " 0022 stock " + support::quote_arg(dir) + " 2>&1"), 0);
+  EXPECT_NE(support::run_command(tool + " 2>&1"), 0);
 }
 
 /* ---- detection ------------------------------------------------------ */

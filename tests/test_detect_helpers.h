@@ -1,7 +1,7 @@
 /*
 ** Helpers of the version detection tests: a temporary folder for the
-** process, fixture IDE folders built by make_fixture_ide, shell commands
-** and small file utilities.
+** process, copies of the fixture IDE folders that make_fixture_ide made
+** at build time (FIXTURE_IDES), and small file and archive utilities.
 */
 #ifndef TOLVEX_TEST_DETECT_HELPERS_H
 #define TOLVEX_TEST_DETECT_HELPERS_H
@@ -10,8 +10,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include <zip.h>
 
 #include "core.h"
+#include "test_support.h"
 
 namespace detect_test {
 
@@ -31,16 +30,8 @@ namespace fs = std::filesystem;
 inline const std::string &temp_root() {
   static std::string root;
   if (root.empty()) {
-    const char *base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tolvex-detect-XXXXXX";
-    char buf[512];
-    snprintf(buf, sizeof buf, "%s", pattern.c_str());
-    if (!mkdtemp(buf)) abort();
-    root = buf;
-    atexit([] {
-      std::error_code ec;
-      fs::remove_all(root, ec);
-    });
+    root = support::make_temp_folder("tolvex-detect");
+    atexit([] { support::remove_tree(root); });
   }
   return root;
 }
@@ -51,40 +42,25 @@ inline std::string fresh_path(const std::string &hint) {
   return temp_root() + "/" + hint + "-" + std::to_string(++counter);
 }
 
-inline std::string shell_quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+/* The fixture IDE folder of that release and state as made at build time. */
+inline std::string fixture_ide(const std::string &version, const std::string &state) {
+  return std::string(FIXTURE_IDES) + "/" + version + "-" + state;
 }
 
-/* Runs a command through the shell; its exit status, or -1. */
-inline int run_status(const std::string &command) {
-  int status = system(command.c_str());
-  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/* Output of a command (stdout only). */
-inline std::string run_output(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-/* Builds a fixture IDE folder at dest (created); true on success. */
+/* A copy of a fixture IDE folder at dest (created with the folders above
+** it); true on success. */
 inline bool make_ide_at(const std::string &version, const std::string &state,
                         const std::string &dest) {
-  std::string cmd = shell_quote(FIXTURE_IDE_TOOL) + " " + shell_quote(version) + " " +
-                    shell_quote(state) + " " + shell_quote(dest);
-  return run_status(cmd) == 0;
+  std::string folder = dest;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::error_code ec;
+  fs::create_directories(fs::path(folder).parent_path(), ec);
+  return fs::is_directory(fixture_ide(version, state)) &&
+         support::copy_tree(fixture_ide(version, state), folder);
 }
 
-/* A new fixture IDE folder; its path ends in '/'. Fails the test when the
-** tool fails. */
+/* A new fixture IDE folder; its path ends in '/'. Fails the test when it
+** cannot be made. */
 inline std::string make_ide(const std::string &version, const std::string &state) {
   std::string dest = fresh_path(version + "-" + state);
   EXPECT_TRUE(make_ide_at(version, state, dest)) << version << " " << state;

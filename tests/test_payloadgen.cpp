@@ -4,6 +4,7 @@
 ** could reach outside the Arduino folder, naming the culprit.
 */
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -12,20 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
+/* The table the generator made at build time from a tree of one entry
+** (tests/fixtures/payloadgen_bytes.sh), compiled with the tests. */
+extern const int PAYLOAD_COUNT;
+extern const uint32_t payload_size[];
+extern const unsigned char *const payload_data[];
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class Payloadgen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tolvex_payloadgen_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    tree = dir + "/tree";
-    fs::create_directories(tree);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { fs::create_directories(tree); }
 
   void put(const std::string &name, const std::string &bytes) {
     fs::path p = fs::path(tree) / name;
@@ -34,19 +36,14 @@ class Payloadgen : public ::testing::Test {
   }
   /* Runs the generator; its exit status, with stderr in *messages. */
   int run(std::string *messages) {
-    std::string cmd = std::string(PAYLOADGEN) + " '" + tree + "' '" + dir + "/out.cpp' 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
     messages->clear();
-    while (fgets(buf, sizeof buf, p)) *messages += buf;
-    return pclose(p);
+    return support::run_command(support::quote_arg(support::native_path(PAYLOADGEN)) + " " + support::quote_arg(tree) +
+                                    " " + support::quote_arg(dir + "/out.cpp") + " 2>&1",
+                                messages);
   }
-  std::string output() {
-    std::ifstream in(dir + "/out.cpp", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::string dir, tree;
+  std::string output() { return support::read_file(dir + "/out.cpp"); }
+  support::TempFolder temp{"tolvex_payloadgen"};
+  std::string dir = temp.path, tree = temp / "tree";
 };
 
 const char kLocations[] = "TOOL_SUBDIR\t\t\"hardware/tools/avr/bin/\"\n";
@@ -154,28 +151,15 @@ TEST_F(Payloadgen, RefusesLocationValuesOutsideTheFolder) {
   }
 }
 
-TEST_F(Payloadgen, BinaryBytesSurviveTheLiteral) {
+/* Every byte value, a trigraph, a quote, a backslash and digits after an
+** escape, as the payload table compiled them (the tree is written by
+** tests/fixtures/payloadgen_bytes.sh). */
+TEST(PayloadgenTable, BinaryBytesSurviveTheLiteral) {
   std::string bytes;
   for (int i = 0; i < 256; i++) bytes += (char)i;
-  bytes += "?" "?=\"\\0123";  // trigraph, quote, backslash, digits after an escape
-  put("tolvex.exe", bytes);
-  std::string messages;
-  ASSERT_EQ(run(&messages), 0) << messages;
-  // Compile the table with a reader and compare the bytes it holds.
-  std::ofstream(dir + "/main.cpp")
-      << "#include <stdint.h>\n#include <stdio.h>\n"
-         "extern const int PAYLOAD_COUNT; extern const uint32_t payload_size[];\n"
-         "extern const unsigned char *const payload_data[];\n"
-         "int main() { fwrite(payload_data[0], 1, payload_size[0], stdout); return PAYLOAD_COUNT != 1; }\n";
-  std::string build = "c++ -o '" + dir + "/reader' '" + dir + "/main.cpp' '" + dir + "/out.cpp'";
-  ASSERT_EQ(system(build.c_str()), 0);
-  FILE *p = popen(("'" + dir + "/reader'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string got;
-  int c;
-  while ((c = fgetc(p)) != EOF) got += (char)c;
-  EXPECT_EQ(pclose(p), 0);
-  EXPECT_EQ(got, bytes);
+  bytes += "?" "?=\"\\0123";
+  ASSERT_EQ(PAYLOAD_COUNT, 1);
+  EXPECT_EQ(std::string((const char *)payload_data[0], payload_size[0]), bytes);
 }
 
 }  // namespace

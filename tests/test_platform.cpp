@@ -1,43 +1,32 @@
 /*
-** The POSIX stand-in answers as the Windows calls would: folders, files,
-** the Documents folder and a replacing rename.
+** The platform layer's folders, files and replacing rename, the same on
+** both systems; and the POSIX stand-in's Documents folder, which it finds
+** from HOME as the Windows shell would report it.
 */
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform.h"
+#include "test_support.h"
 
 namespace {
 
 class PlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tolvex_plat_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    const char *h = getenv("HOME");
-    saved_home = h ? h : "";
-    had_home = h != nullptr;
-  }
-  void TearDown() override {
-    if (had_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
+  void TearDown() override { ASSERT_TRUE(support::remove_tree(dir)); }
   void write(const std::string &path, const char *text) {
     FILE *f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fputs(text, f);
     fclose(f);
   }
-  std::string dir, saved_home;
-  bool had_home = false;
+  support::SavedEnv home{"HOME"};
+  std::string dir = support::make_temp_folder("tolvex_plat");
 };
 
 TEST_F(PlatformTest, MakeDirAndListable) {
@@ -69,27 +58,29 @@ TEST_F(PlatformTest, FileSizeRemoveReplace) {
 }
 
 TEST_F(PlatformTest, DocumentsFolderPrefersDocuments) {
+  SKIP_ON_WINDOWS("HOME is the POSIX stand-in's source (test_driver_windows asks the shell)");
   char buf[260];
-  setenv("HOME", dir.c_str(), 1);
+  support::set_env("HOME", dir);
   ASSERT_EQ(plat_documents_folder(buf, sizeof buf), 0);
   EXPECT_EQ(std::string(buf), dir) << "no Documents folder: the home folder";
-  ASSERT_EQ(mkdir((dir + "/Documents").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir + "/Documents"));
   ASSERT_EQ(plat_documents_folder(buf, sizeof buf), 0);
   EXPECT_EQ(std::string(buf), dir + "/Documents");
-  setenv("HOME", (dir + "//").c_str(), 1);
+  support::set_env("HOME", dir + "//");
   ASSERT_EQ(plat_documents_folder(buf, sizeof buf), 0);
   EXPECT_EQ(std::string(buf), dir + "/Documents") << "trailing separators of HOME";
 }
 
 TEST_F(PlatformTest, DocumentsFolderFailures) {
+  SKIP_ON_WINDOWS("HOME is the POSIX stand-in's source (test_driver_windows asks the shell)");
   char buf[260];
-  unsetenv("HOME");
+  support::unset_env("HOME");
   EXPECT_EQ(plat_documents_folder(buf, sizeof buf), -1);
-  setenv("HOME", "", 1);
+  support::set_env("HOME", "");
   EXPECT_EQ(plat_documents_folder(buf, sizeof buf), -1);
-  setenv("HOME", (dir + "/gone").c_str(), 1);
+  support::set_env("HOME", dir + "/gone");
   EXPECT_EQ(plat_documents_folder(buf, sizeof buf), -1);
-  setenv("HOME", dir.c_str(), 1);
+  support::set_env("HOME", dir);
   EXPECT_EQ(plat_documents_folder(buf, 4), -1) << "does not fit";
   EXPECT_STREQ(plat_root_folder(), "/");
 }

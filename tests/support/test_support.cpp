@@ -1,0 +1,180 @@
+/*
+** The portable support code of the tests (see test_support.h). Only the
+** C and C++ libraries are used here, besides _putenv_s on Windows, so
+** the same code serves the POSIX build and the Windows build.
+*/
+#include "test_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/wait.h> /* the exit status that system() gives back */
+#endif
+
+namespace fs = std::filesystem;
+
+namespace support {
+
+std::string make_temp_folder(const std::string &hint) {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) {
+    fprintf(stderr, "no temporary folder: %s\n", ec.message().c_str());
+    exit(1);
+  }
+  static std::random_device seed;
+  static std::mt19937 names(seed());
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char unique[32];
+    snprintf(unique, sizeof unique, "-%08x", (unsigned)names());
+    fs::path dir = base / (hint + unique);
+    /* false when the name is taken: try another */
+    if (fs::create_directory(dir, ec) && !ec) return dir.generic_string();
+  }
+  fprintf(stderr, "cannot make a temporary folder below %s\n", base.string().c_str());
+  exit(1);
+}
+
+TempFolder::~TempFolder() { remove_tree(path); }
+
+bool remove_tree(const std::string &path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  return !ec && !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool copy_tree(const std::string &from, const std::string &to) {
+  std::error_code ec;
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  return !ec;
+}
+
+std::string read_file(const std::string &path, bool *ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes;
+  if (in.is_open())
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (ok) *ok = in.is_open() && !in.bad();
+  return bytes;
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), (std::streamsize)bytes.size());
+  out.close();
+  return !out.fail();
+}
+
+void set_env(const char *name, const std::string &value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+void unset_env(const char *name) {
+#ifdef _WIN32
+  _putenv_s(name, ""); /* an empty value removes the variable */
+#else
+  unsetenv(name);
+#endif
+}
+
+bool get_env(const char *name, std::string *value) {
+  const char *v = getenv(name);
+  if (!v) return false;
+  *value = v;
+  return true;
+}
+
+SavedEnv::SavedEnv(const char *name) : name_(name) { was_set_ = get_env(name, &value_); }
+
+SavedEnv::~SavedEnv() {
+  if (was_set_)
+    set_env(name_, value_);
+  else
+    unset_env(name_);
+}
+
+/* cmd.exe hands the double quotes on to the program, whose C runtime
+** takes them off again. */
+std::string quote_arg(const std::string &s) {
+#ifdef _WIN32
+  return "\"" + s + "\"";
+#else
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+#endif
+}
+
+std::string native_path(const std::string &path) {
+  return fs::path(path).make_preferred().string();
+}
+
+/* A status of system() or pclose() as the program's exit status. */
+static int exit_status(int status) {
+  if (status == -1) return -1;
+#ifdef _WIN32
+  return status;
+#else
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+/* cmd.exe drops the first and the last quote of a command line that
+** starts with one; quoting the whole line keeps the arguments' own. */
+static std::string command_line(const std::string &command) {
+#ifdef _WIN32
+  return "\"" + command + "\"";
+#else
+  return command;
+#endif
+}
+
+int run_command(const std::string &command, std::string *output) {
+  fflush(stdout);
+  fflush(stderr);
+#ifdef _WIN32
+  FILE *p = _popen(command_line(command).c_str(), "rb");
+#else
+  FILE *p = popen(command.c_str(), "r");
+#endif
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+    if (output) output->append(buf, n);
+#ifdef _WIN32
+  return exit_status(_pclose(p));
+#else
+  return exit_status(pclose(p));
+#endif
+}
+
+int run_this_test(const std::string &filter, const char *case_variable,
+                  const std::string &case_value) {
+  std::vector<std::string> argv = testing::internal::GetArgvs();
+  if (argv.empty()) return -1;
+  SavedEnv saved(case_variable);
+  set_env(case_variable, case_value);
+  std::string command = quote_arg(native_path(argv[0])) + " " + quote_arg("--gtest_filter=" + filter);
+  fflush(stdout);
+  fflush(stderr);
+  return exit_status(system(command_line(command).c_str()));
+}
+
+}  // namespace support

@@ -1,0 +1,99 @@
+/*
+** Support code of the tests and benchmarks, portable between the POSIX
+** build and the Windows build (whose tests run under Wine): fresh
+** temporary folders below the system's temporary folder (TMPDIR on
+** POSIX, TMP or TEMP on Windows), environment variables, whole files and
+** trees, and re-running this test program on one case of itself.
+**
+** Paths given back use '/' as separator on both systems and never end
+** with one.
+*/
+#ifndef TOLVEX_TEST_SUPPORT_H
+#define TOLVEX_TEST_SUPPORT_H
+
+#include <string>
+
+/* Marks a test that cannot run on Windows: it is reported there as
+** skipped, by name, with the reason. */
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << "not on Windows: " << reason
+#else
+#define SKIP_ON_WINDOWS(reason) \
+  do {                          \
+  } while (0)
+#endif
+
+namespace support {
+
+/* A new, empty folder below the temporary folder, named after hint. The
+** program ends with a message when none can be made. */
+std::string make_temp_folder(const std::string &hint);
+
+/* A fresh temporary folder, removed with everything in it at the end. */
+class TempFolder {
+public:
+  explicit TempFolder(const std::string &hint = "tolvex") : path(make_temp_folder(hint)) {}
+  ~TempFolder();
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  /* path + "/" + relative */
+  std::string operator/(const std::string &relative) const { return path + "/" + relative; }
+  const std::string path;
+};
+
+/* Removes path and everything below it (a link itself, never what it
+** points to); true when nothing is left there. */
+bool remove_tree(const std::string &path);
+/* Copies the folder from, with everything below it, to the new folder to;
+** true on success. */
+bool copy_tree(const std::string &from, const std::string &to);
+
+/* The whole file; "" with *ok false when it cannot be read. */
+std::string read_file(const std::string &path, bool *ok = nullptr);
+/* Writes bytes as the whole file, making the folders above it. */
+bool write_file(const std::string &path, const std::string &bytes);
+
+/* Environment variables of this process. */
+void set_env(const char *name, const std::string &value);
+void unset_env(const char *name);
+/* false when the variable is not set. */
+bool get_env(const char *name, std::string *value);
+
+/* Saves a variable and puts it back (set or unset) when it goes out of
+** scope. */
+class SavedEnv {
+public:
+  explicit SavedEnv(const char *name);
+  ~SavedEnv();
+  SavedEnv(const SavedEnv &) = delete;
+  SavedEnv &operator=(const SavedEnv &) = delete;
+
+private:
+  const char *name_;
+  bool was_set_;
+  std::string value_;
+};
+
+/* Quotes one argument for the command interpreter std::system and
+** run_command use (sh on POSIX, cmd.exe on Windows). */
+std::string quote_arg(const std::string &s);
+
+/* path with the system's own separator ('\\' on Windows), as a
+** command interpreter wants a program's path. */
+std::string native_path(const std::string &path);
+
+/* Runs a command through the command interpreter; its exit status (-1
+** when it could not be run), with what it writes to its standard output
+** in *output when output is not null. */
+int run_command(const std::string &command, std::string *output = nullptr);
+
+/* Runs this test program again, on the one test named by filter, with
+** the variable case_variable set to case_value in its environment; the
+** exit status of that run, or -1 when it could not be started. The
+** variable tells the test it is the run that does the work. */
+int run_this_test(const std::string &filter, const char *case_variable,
+                  const std::string &case_value);
+
+}  // namespace support
+
+#endif
