@@ -10,7 +10,8 @@ target_link_libraries(test_driver PRIVATE tolvex_driver tolvex_payload GTest::gt
 gtest_discover_tests(test_driver)
 
 add_executable(test_driver_page ${CMAKE_CURRENT_LIST_DIR}/test_driver_page.cpp)
-target_link_libraries(test_driver_page PRIVATE tolvex_ui tolvex_payload GTest::gtest_main)
+target_link_libraries(test_driver_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
+  GTest::gtest_main)
 gtest_discover_tests(test_driver_page)
 
 # One table of INF files through the stand-in's reader and through the

@@ -55,6 +55,7 @@ TEST(FixtureCriteria, CrLfLineEndsFailWhereLfPasses) {
 TEST(FixtureCriteria, CrStaysPartOfEveryValue) {
   // A folder whose tested names all end in CR, jar entries included: the
   // CR LF criteria pass there and the LF ones do not.
+  SKIP_ON_WINDOWS("a file name there cannot hold a CR");
   std::string stock = make_ide("0022", "stock");
   std::string dir = fresh_path("cr") + "/";
   std::vector<std::pair<std::string, std::string>> entries;

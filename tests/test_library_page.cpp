@@ -253,8 +253,11 @@ bool blank_below_text_box(void) {
 
 /* Wraps the label as FLTK does when it draws it: the label font and size,
 ** the box width less the 3 pixels kept free on each side of a text aligned
-** left, '@' symbols interpreted. */
+** left, '@' symbols interpreted. Measured in the window's own drawing
+** context: outside a drawing, Windows' last one may be gone, and the
+** toolkit would keep the widths it failed to measure. */
 void measure_label(Fl_Box *box, int *w, int *h) {
+  main_window->make_current();
   fl_font(box->labelfont(), box->labelsize());
   *w = box->w() - 6;
   *h = 0;

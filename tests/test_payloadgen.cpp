@@ -79,16 +79,45 @@ TEST_F(Payloadgen, SoundTreeInInstallOrder) {
   }
 }
 
-TEST_F(Payloadgen, RefusesNamesOutsideTheTree) {
-  struct Case { const char *name, *why; };
-  const Case cases[] = {
+/* A refused name, and the words of the refusal. */
+struct Refusal {
+  const char *name, *why;
+};
+
+class PayloadgenRefusal : public Payloadgen {
+ protected:
+  void expect_refused(const Refusal &c) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(tree);
+    fs::create_directories(tree);
+    put("tolvex.exe", "x");
+    put(c.name, "bad");
+    std::string messages;
+    EXPECT_NE(run(&messages), 0);
+    EXPECT_NE(messages.find("refusing name"), std::string::npos) << messages;
+    EXPECT_NE(messages.find(c.why), std::string::npos) << messages;
+    EXPECT_FALSE(fs::exists(dir + "/out.cpp")) << "no table from a refused tree";
+  }
+};
+
+TEST_F(PayloadgenRefusal, NamesOutsidePlainAscii) {
+  const Refusal cases[] = {
+      {"libraries/caf\xc3\xa9.h", "plain ASCII"},
+  };
+  for (const Refusal &c : cases) expect_refused(c);
+}
+
+/* Names that a Windows folder cannot hold as written, so a tree there
+** never has them (and "C:/x.txt" would be written outside the tree). */
+TEST_F(PayloadgenRefusal, NamesWindowsCannotStore) {
+  SKIP_ON_WINDOWS("no folder there holds these names as written");
+  const Refusal cases[] = {
       {"libraries/a\\b.h", "backslash"},
       {"C:/x.txt", "drive letter"},
       {"cores/.../x.c", "'.' or '..'"},
       {"cores/. ./x.c", "'.' or '..'"},
       {"libraries/tab\there.h", "plain ASCII"},
       {"libraries/quote\".h", "does not allow"},
-      {"libraries/caf\xc3\xa9.h", "plain ASCII"},
       {"libraries/NUL/x.h", "device name"},
       {"libraries/nul.txt", "device name"},
       {"libraries/Con.tar.gz", "device name"},
@@ -105,18 +134,7 @@ TEST_F(Payloadgen, RefusesNamesOutsideTheTree) {
       {"libraries/a?b.h", "does not allow"},
       {"libraries/a*b.h", "does not allow"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(tree);
-    fs::create_directories(tree);
-    put("tolvex.exe", "x");
-    put(c.name, "bad");
-    std::string messages;
-    EXPECT_NE(run(&messages), 0);
-    EXPECT_NE(messages.find("refusing name"), std::string::npos) << messages;
-    EXPECT_NE(messages.find(c.why), std::string::npos) << messages;
-    EXPECT_FALSE(fs::exists(dir + "/out.cpp")) << "no table from a refused tree";
-  }
+  for (const Refusal &c : cases) expect_refused(c);
 }
 
 /* Near misses of the Windows rules are ordinary names. */

@@ -19,7 +19,9 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "test_support.h"
 #include "ui.h"
+#include "window_support.h"
 
 /* Lets the event loop draw and run due timeouts for a moment. */
 inline void settle(void) {
@@ -69,36 +71,24 @@ inline void click_widget(Fl_Widget *w, bool then_settle = true) {
 }
 
 /* The interface built and shown on page, in an empty home folder (the
-** folder page finds no Arduino there). */
+** folder page finds no Arduino there); see window_support.h. */
 class PagesEnvironment : public testing::Environment {
 public:
   explicit PagesEnvironment(Fl_Group **page) : page_(page) {}
   void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      fprintf(stderr, "this window test needs an X display: run it under xvfb-run -a\n");
-      exit(1);
-    }
-    fl_open_display();  /* exits with a message when the display is unusable */
-    if (!mkdtemp(home_)) exit(1);
-    setenv("HOME", home_, 1);
-    build_interface();
-    char name[] = "tolvex_pages_test";
-    char *argv[] = {name, nullptr};
-    show_main_window(1, argv);
+    home_ = support::start_window_test("this window test");
+    support::show_interface("tolvex_pages_test");
     wizard->value(*page_);
     if (!drawn()) {
       fprintf(stderr, "the window was not drawn within 10 s\n");
       exit(1);
     }
   }
-  void TearDown() override {
-    std::error_code ignored;  /* the toolkit leaves its preferences there */
-    std::filesystem::remove_all(home_, ignored);
-  }
+  void TearDown() override { support::end_window_test(home_); }
 
 private:
   Fl_Group **page_;
-  char home_[32] = "/tmp/tolvex_pages_home_XXXXXX";
+  std::string home_;
 };
 
 #endif

@@ -3,7 +3,8 @@
 
 # The library page with the shipped payload.
 add_executable(test_library_page ${CMAKE_CURRENT_LIST_DIR}/test_library_page.cpp)
-target_link_libraries(test_library_page PRIVATE tolvex_ui tolvex_payload GTest::gtest_main)
+target_link_libraries(test_library_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
+  GTest::gtest_main)
 target_compile_definitions(test_library_page PRIVATE
   TOLVEX_TEST_PAYLOAD_DIR="${TOLVEX_PAYLOAD_DIR}")
 gtest_discover_tests(test_library_page)
@@ -28,7 +29,8 @@ add_library(library_names_payload STATIC ${CMAKE_CURRENT_LIST_DIR}/test_library_
 function(tolvex_library_fixture_test name define payload)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/test_library_fixture.cpp)
   target_compile_definitions(${name} PRIVATE ${define})
-  target_link_libraries(${name} PRIVATE tolvex_ui ${payload} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE tolvex_ui ${payload} tolvex_window_test_support
+    GTest::gtest_main)
   gtest_discover_tests(${name})
 endfunction()
 tolvex_library_fixture_test(test_library_fixture LIBRARY_FIXTURE_LIBRARIES library_libraries_payload)
@@ -41,5 +43,6 @@ tolvex_library_fixture_test(test_library_names LIBRARY_FIXTURE_NAMES library_nam
 add_executable(test_install_page ${CMAKE_CURRENT_LIST_DIR}/test_install_page.cpp)
 set_target_properties(test_install_page PROPERTIES TOLVEX_OWN_DISPATCHER ON)
 target_include_directories(test_install_page PRIVATE ${CMAKE_SOURCE_DIR}/install)
-target_link_libraries(test_install_page PRIVATE tolvex_ui tolvex_payload GTest::gtest_main)
+target_link_libraries(test_install_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
+  GTest::gtest_main)
 gtest_discover_tests(test_install_page)

@@ -15,7 +15,9 @@
 namespace support {
 
 std::string start_window_test(const char *program) {
-#ifndef _WIN32
+#ifdef _WIN32
+  (void)program; /* nothing to open, so nothing to report */
+#else
   std::string display;
   if (!get_env("DISPLAY", &display) || display.empty()) {
     fprintf(stderr, "%s needs an X display: run it under xvfb-run -a\n", program);
