@@ -14,7 +14,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,6 +24,7 @@
 
 #include "core.h"
 #include "detect.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +34,9 @@ std::string root;
 
 std::string build_folder(const std::string &version) {
   std::string dest = root + "/" + version + "-stock";
-  std::string cmd = std::string("'") + FIXTURE_IDE_TOOL + "' '" + version + "' stock '" + dest + "'";
-  if (system(cmd.c_str()) != 0) {
+  std::string cmd = support::quote_arg(FIXTURE_IDE_TOOL) + " " + support::quote_arg(version) +
+                    " stock " + support::quote_arg(dest);
+  if (support::run_command(cmd) != 0) {
     fprintf(stderr, "bench_detect: make_fixture_ide failed for %s\n", version.c_str());
     exit(1);
   }
@@ -126,9 +127,7 @@ void jar_tests_alone(benchmark::State &state, std::string jar, std::vector<std::
 }  // namespace
 
 int main(int argc, char **argv) {
-  char tmpl[] = "/tmp/bench-detect-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  root = tmpl;
+  root = support::make_temp_folder("bench-detect");
   std::vector<std::string> versions;
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     int n = criteria_version_length(i);
@@ -153,6 +152,6 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   fs::current_path(saved, ec);
-  fs::remove_all(root, ec);
+  support::remove_tree(root);
   return 0;
 }

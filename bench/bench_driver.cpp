@@ -23,6 +23,7 @@
 
 #include "core.h"
 #include "driver.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -30,14 +31,6 @@ namespace {
 
 fs::path root;
 const int STORE_SIZES[] = {100, 1000, 5000};
-
-void set_env(const char *name, const std::string &value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
 /* An INF of a device class of about 4 KB, different in its [Version]. */
 std::string system_inf(int n) {
@@ -81,7 +74,7 @@ void make_store(int size, bool with_copy) {
 }
 
 void use_store(int size, bool with_copy) {
-  set_env("TOLVEXKIT_SYSTEM_ROOT", store_root(size, with_copy));
+  support::set_env("TOLVEXKIT_SYSTEM_ROOT", store_root(size, with_copy));
 }
 
 void presence_check(benchmark::State &state, bool with_copy) {
@@ -135,10 +128,9 @@ BENCHMARK(BM_PresenceNoCopy)->Apply(store_sizes);
 }  // namespace
 
 int main(int argc, char **argv) {
-  root = fs::temp_directory_path() / "tolvex_bench_driver";
-  fs::remove_all(root);
+  root = support::make_temp_folder("tolvex_bench_driver");
   fs::create_directories(root / "tmp");
-  set_env("TMPDIR", (root / "tmp").string());
+  support::set_env("TMPDIR", (root / "tmp").string());
   for (int size : STORE_SIZES) {
     make_store(size, true);
     make_store(size, false);

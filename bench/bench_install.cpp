@@ -30,6 +30,7 @@
 #include "core.h"
 #include "detect.h"
 #include "install.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -212,9 +213,7 @@ void floor_one_rewrite(benchmark::State &state, const Release *r) {
 bool library_selected(const char *) { return library_ticked; }
 
 int main(int argc, char **argv) {
-  char tmpl[] = "/tmp/bench-install-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  root = tmpl;
+  root = support::make_temp_folder("bench-install");
   static std::vector<Release> releases;
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     int n = criteria_version_length(i);
@@ -223,8 +222,9 @@ int main(int argc, char **argv) {
   for (Release &r : releases) {
     r.templ = root + "/" + r.version + "-template/";
     r.work = root + "/" + r.version + "/";
-    std::string cmd = std::string("'") + FIXTURE_IDE_TOOL + "' '" + r.version + "' stock '" + r.templ + "'";
-    if (system(cmd.c_str()) != 0) fail("make_fixture_ide failed for " + r.version);
+    std::string cmd = support::quote_arg(FIXTURE_IDE_TOOL) + " " + support::quote_arg(r.version) +
+                      " stock " + support::quote_arg(r.templ);
+    if (support::run_command(cmd) != 0) fail("make_fixture_ide failed for " + r.version);
     grow_jar(r.templ + "lib/pde.jar");
     learn_plan(&r);
     fprintf(stderr, "%s: jar %ju bytes, %zu folders, %zu files, %zu classes\n", r.version.c_str(),
@@ -242,7 +242,6 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  fs::remove_all(root, ec);
+  support::remove_tree(root);
   return 0;
 }
