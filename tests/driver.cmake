@@ -6,7 +6,8 @@ target_link_libraries(test_inf_text PRIVATE tolvex_platform GTest::gtest_main)
 gtest_discover_tests(test_inf_text)
 
 add_executable(test_driver ${CMAKE_CURRENT_LIST_DIR}/test_driver.cpp)
-target_link_libraries(test_driver PRIVATE tolvex_driver tolvex_payload GTest::gtest_main)
+target_link_libraries(test_driver PRIVATE tolvex_driver tolvex_payload tolvex_test_support
+  GTest::gtest_main)
 gtest_discover_tests(test_driver)
 
 add_executable(test_driver_page ${CMAKE_CURRENT_LIST_DIR}/test_driver_page.cpp)

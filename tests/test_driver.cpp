@@ -14,6 +14,7 @@
 #include "core.h"
 #include "driver.h"
 #include "platform.h"
+#include "test_support.h"
 #include "test_system_support.h"
 
 namespace {
@@ -32,27 +33,20 @@ void clear_inf_list(void) {
   memset(&inf_list, 0, sizeof inf_list);
 }
 
-/* Taken before any test points TMPDIR elsewhere. */
-const std::filesystem::path base_folder = std::filesystem::temp_directory_path();
-
 class Driver : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_ON_WINDOWS("runs over the POSIX stand-in's system folder (test_driver_windows asks "
+                    "the real system)");
     clear_inf_list();
-    dir = (base_folder /
-           (std::string("tolvex_driver_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = support::make_temp_folder("tolvex_driver");
     system.make(dir);
     inf = payload_text(PAYLOAD_INF);
     ASSERT_FALSE(inf.empty());
   }
   void TearDown() override {
     clear_inf_list();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    if (!dir.empty()) support::remove_tree(dir);
   }
   std::string device_line(const char *instance, int present, const char *flags, const char *hw,
                           const char *compatible, const char *bound = "") {

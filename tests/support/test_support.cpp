@@ -24,13 +24,24 @@ namespace fs = std::filesystem;
 
 namespace support {
 
+/* The system's temporary folder as it was at the first call: tests point
+** TMPDIR at folders of their own, which do not outlive them. */
+static const fs::path &temp_base(void) {
+  static fs::path base;
+  if (base.empty()) {
+    std::error_code ec;
+    base = fs::temp_directory_path(ec);
+    if (ec) {
+      fprintf(stderr, "no temporary folder: %s\n", ec.message().c_str());
+      exit(1);
+    }
+  }
+  return base;
+}
+
 std::string make_temp_folder(const std::string &hint) {
   std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) {
-    fprintf(stderr, "no temporary folder: %s\n", ec.message().c_str());
-    exit(1);
-  }
+  const fs::path &base = temp_base();
   static std::random_device seed;
   static std::mt19937 names(seed());
   for (int attempt = 0; attempt < 100; attempt++) {

@@ -25,8 +25,10 @@
 
 namespace support {
 
-/* A new, empty folder below the temporary folder, named after hint. The
-** program ends with a message when none can be made. */
+/* A new, empty folder below the temporary folder (the one the process had
+** at the first call, so that a test may point TMPDIR at a folder of its
+** own), named after hint. The program ends with a message when none can
+** be made. */
 std::string make_temp_folder(const std::string &hint);
 
 /* A fresh temporary folder, removed with everything in it at the end. */
