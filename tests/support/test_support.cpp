@@ -1,7 +1,8 @@
 /*
-** The portable support code of the tests (see test_support.h). Only the
-** C and C++ libraries are used here, besides _putenv_s on Windows, so
-** the same code serves the POSIX build and the Windows build.
+** The portable support code of the tests (see test_support.h). The C and
+** C++ libraries serve both systems; where they differ (environment, exit
+** status, links) the two ways are side by side here, so that test files
+** need neither.
 */
 #include "test_support.h"
 
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h> /* links: CreateSymbolicLinkW */
+#else
 #include <sys/wait.h> /* the exit status that system() gives back */
 #endif
 
@@ -68,6 +71,30 @@ bool copy_tree(const std::string &from, const std::string &to) {
   fs::copy(from, to, fs::copy_options::recursive, ec);
   return !ec;
 }
+
+#ifdef _WIN32
+/* MinGW's std::filesystem makes no links; the system call does, given the
+** privilege or developer mode. Wine's answers success and makes nothing,
+** so the link is looked for afterwards. */
+bool make_link(const std::string &target, const std::string &link, bool folder) {
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (folder) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  std::wstring from = fs::path(link).make_preferred().wstring();
+  std::wstring to = fs::path(target).make_preferred().wstring();
+  if (!CreateSymbolicLinkW(from.c_str(), to.c_str(), flags)) return false;
+  DWORD attributes = GetFileAttributesW(from.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+#else
+bool make_link(const std::string &target, const std::string &link, bool folder) {
+  std::error_code ec;
+  if (folder)
+    fs::create_directory_symlink(target, link, ec);
+  else
+    fs::create_symlink(target, link, ec);
+  return !ec;
+}
+#endif
 
 std::string read_file(const std::string &path, bool *ok) {
   std::ifstream in(path, std::ios::binary);

@@ -50,6 +50,22 @@ bool remove_tree(const std::string &path);
 ** true on success. */
 bool copy_tree(const std::string &from, const std::string &to);
 
+/* Makes a symbolic link at link to target, to a folder when folder is
+** true (Windows tells the two apart). Windows allows links only with a
+** privilege that a test run may lack: false when the system refuses. */
+bool make_link(const std::string &target, const std::string &link, bool folder = false);
+
+/* Makes the link or ends the test: skipped on Windows when the system
+** refuses it (saying so), failed elsewhere. */
+#define MAKE_LINK_OR_SKIP(target, link, folder)                                          \
+  do {                                                                                    \
+    if (!support::make_link(target, link, folder)) {                                     \
+      SKIP_ON_WINDOWS("the system made no symbolic link (Windows needs a privilege or " \
+                      "developer mode; Wine's call makes none)");                         \
+      FAIL() << "cannot make the link " << (link);                                       \
+    }                                                                                     \
+  } while (0)
+
 /* The whole file; "" with *ok false when it cannot be read. */
 std::string read_file(const std::string &path, bool *ok = nullptr);
 /* Writes bytes as the whole file, making the folders above it. */
