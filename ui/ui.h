@@ -15,6 +15,7 @@
 #include <FL/Fl_Wizard.H>
 
 #include "core.h"
+#include "png_image.h"
 
 /* ---- main window and wizard ---------------------------------------- */
 
