@@ -57,6 +57,9 @@ bool unzip_test_ok(const std::string &archive);
 std::map<std::string, std::string> jar_entries(const std::string &jar, bool *ok);
 /* Every entry name, duplicates included, in archive order. */
 std::vector<std::string> jar_names(const std::string &jar);
+/* The bytes of every entry called name, in archive order (an archive may
+** hold several). */
+std::vector<std::string> jar_entries_named(const std::string &jar, const std::string &name);
 
 /* Marks folder as the fixture payload's release version and detects it. */
 bool detect_fixture_release(const std::string &folder, const std::string &version);
