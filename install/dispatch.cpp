@@ -72,7 +72,7 @@ static int remove_obsolete(const char *arduino_dir, const char *rest) {
     return -1;
   }
   if (plat_path_kind(path) == PLAT_ABSENT) return 0;
-  if (plat_remove_file(path) == 0) return 0;
+  if (plat_remove_no_follow(path) == 0) return 0; /* a link goes, not its target */
   set_error("Unable to delete \"%s%s\".", cores, rest);
   return -1;
 }

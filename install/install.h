@@ -101,11 +101,16 @@ int copy_location(const char *key, char *value);
 ** result would not fit in PATH_SIZE - 1 characters. */
 int compose_path(char *path, const char *a, const char *b, const char *c);
 
-/* Writes n bytes to path with one open ("wb"), write, flush and close.
+/* Writes n bytes to path with one open (binary, truncating), write, flush
+** and close; a link at path is replaced by the file, not followed.
 ** Returns the step that failed, so each caller can word its message. */
 enum WriteResult { WRITE_OK, WRITE_OPEN_FAILED, WRITE_SHORT, WRITE_FLUSH_FAILED,
                    WRITE_CLOSE_FAILED };
 WriteResult write_bytes(const char *path, const void *data, size_t n);
+
+/* The same for a file that must not exist yet: the open fails when
+** anything, a link included, is at path. */
+WriteResult write_new_file(const char *path, const void *data, size_t n);
 
 /* The writer's message for a failed step of writing folder + rest. */
 void set_write_error(WriteResult failed, const char *folder, const char *rest);

@@ -7,6 +7,9 @@
 ** and, because text alone would let "..", a drive letter or a '\' step
 ** outside, the part below the base must also be a plain relative path.
 ** Both tests run before anything is created or written.
+**
+** Folders on the way may be links and are followed; a link standing where
+** a file goes is replaced by the file, never written through.
 */
 #include <ctype.h>
 #include <stdio.h>
@@ -47,8 +50,8 @@ int compose_path(char *path, const char *a, const char *b, const char *c) {
   return -1;
 }
 
-WriteResult write_bytes(const char *path, const void *data, size_t n) {
-  FILE *f = fopen(path, "wb");
+/* Writes n bytes to the open file f and closes it. */
+static WriteResult write_and_close(FILE *f, const void *data, size_t n) {
   if (!f) return WRITE_OPEN_FAILED;
   if (fwrite(data, 1, n, f) != n) {
     fclose(f);
@@ -59,6 +62,19 @@ WriteResult write_bytes(const char *path, const void *data, size_t n) {
     return WRITE_FLUSH_FAILED;
   }
   return fclose(f) == 0 ? WRITE_OK : WRITE_CLOSE_FAILED;
+}
+
+/* A link where the file goes is replaced by the file, never written
+** through: it may point anywhere, outside the base too. */
+WriteResult write_bytes(const char *path, const void *data, size_t n) {
+  FILE *f = plat_open_write_no_follow(path, PLAT_REPLACE);
+  if (!f && plat_is_link(path) == 1 && plat_remove_no_follow(path) == 0)
+    f = plat_open_write_no_follow(path, PLAT_CREATE_NEW);
+  return write_and_close(f, data, n);
+}
+
+WriteResult write_new_file(const char *path, const void *data, size_t n) {
+  return write_and_close(plat_open_write_no_follow(path, PLAT_CREATE_NEW), data, n);
 }
 
 void set_write_error(WriteResult failed, const char *folder, const char *rest) {

@@ -8,6 +8,7 @@
 */
 #include <gtest/gtest.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -201,6 +202,18 @@ TEST_F(Dispatch, ObsoleteCoreFileIsRemovedWhenPresent) {
   /* Absent: nothing to do, nothing created. */
   expect_skipped("cores/tolvex/obsolete_old.c");
   expect_skipped("cores/tolvex/obsolete_x.c");
+}
+
+/* An obsolete core file that is a link goes as a link: what it points to,
+** outside the Arduino folder, stays. */
+TEST_F(Dispatch, ObsoleteCoreFileThatIsALinkRemovesTheLinkOnly) {
+  std::string outside = tmp / "outside.c", link = arduino + "hardware/tolvex/cores/tolvex/obsolete_old.c";
+  write_file(outside, "not the installer's");
+  make_dirs(arduino + "hardware/tolvex/cores/tolvex/");
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  EXPECT_EQ(install("cores/tolvex/obsolete_old.c"), 0) << last_error_text;
+  EXPECT_FALSE(exists(link));
+  EXPECT_EQ(read_file(outside), "not the installer's");
 }
 
 TEST_F(Dispatch, MarkerIsComparedOnItsFirst27BytesOnly) {

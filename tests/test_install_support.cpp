@@ -79,6 +79,11 @@ bool exists(const std::string &path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool is_link(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string payload_bytes(int index) {
   return std::string(reinterpret_cast<const char *>(payload_data[index]), payload_size[index]);
 }

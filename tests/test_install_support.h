@@ -35,6 +35,8 @@ bool is_file(const std::string &path);
 bool is_dir(const std::string &path);
 /* Anything at all at path (a dangling link counts). */
 bool exists(const std::string &path);
+/* path itself is a symbolic link. */
+bool is_link(const std::string &path);
 
 /* The payload entry's bytes; the index of a name (-1 when absent). */
 std::string payload_bytes(int index);
