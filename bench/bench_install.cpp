@@ -13,13 +13,17 @@
 **   bench_install [benchmark options]
 **
 ** Each iteration starts from a fresh copy of the folder (copying is not
-** timed). The folders live in a temporary folder removed at the end.
+** timed). The folders live in a temporary folder removed at the end. The
+** ratios of each release's install and per-class floor to the one-rewrite
+** floor are printed at the end, from the mean times of the timed parts.
 */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +42,26 @@ namespace {
 std::string root;
 
 bool library_ticked = true;
+
+/* benchmark name: total seconds of its timed parts, iterations */
+std::map<std::string, std::pair<double, long>> timed;
+
+/* Times the work of one iteration beside the library's own timing. */
+struct TimedPart {
+  std::string name;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  explicit TimedPart(std::string n) : name(std::move(n)) {}
+  ~TimedPart() {
+    auto &t = timed[name];
+    t.first += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.second++;
+  }
+};
+
+double mean_seconds(const std::string &name) {
+  auto t = timed.find(name);
+  return t == timed.end() || t->second.second == 0 ? 0 : t->second.first / t->second.second;
+}
 
 struct Release {
   std::string version, templ, work;
@@ -176,6 +200,7 @@ void whole_install(benchmark::State &state, const Release *r) {
     state.PauseTiming();
     fresh_copy(*r);
     state.ResumeTiming();
+    TimedPart part("install/" + r->version);
     for (int i = 0; i < PAYLOAD_COUNT; i++) {
       if (install_entry(r->work.c_str(), i) != 0) {
         state.SkipWithError(last_error_text);
@@ -191,6 +216,7 @@ void floor_per_class(benchmark::State &state, const Release *r) {
     state.PauseTiming();
     fresh_copy(*r);
     state.ResumeTiming();
+    TimedPart part("floor_per_class/" + r->version);
     plain_writes(state, *r);
     for (const auto &c : r->classes) rewrite_jar(state, jar, {c});
   }
@@ -202,6 +228,7 @@ void floor_one_rewrite(benchmark::State &state, const Release *r) {
     state.PauseTiming();
     fresh_copy(*r);
     state.ResumeTiming();
+    TimedPart part("floor_one_rewrite/" + r->version);
     plain_writes(state, *r);
     rewrite_jar(state, jar, r->classes);
   }
@@ -242,6 +269,13 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const Release &r : releases) {
+    double floor = mean_seconds("floor_one_rewrite/" + r.version);
+    if (floor <= 0) continue;
+    printf("%s: install %.2f times the one-rewrite floor, per-class floor %.2f times\n",
+           r.version.c_str(), mean_seconds("install/" + r.version) / floor,
+           mean_seconds("floor_per_class/" + r.version) / floor);
+  }
   std::error_code ec;
   fs::remove_all(root, ec);
   return 0;

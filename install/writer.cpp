@@ -87,6 +87,12 @@ void set_write_error(WriteResult failed, const char *folder, const char *rest) {
   }
 }
 
+/* One status query, where opening the folder for listing would take
+** three calls (on Windows a whole directory search): the writer asks this
+** for every level of every file it writes. A folder that cannot be listed
+** can still be written into. */
+static bool is_folder(const char *path) { return plat_path_kind(path) == PLAT_FOLDER; }
+
 /* Creates every missing folder of path after its first skip characters. */
 static int make_levels(const char *path, size_t skip) {
   char prefix[PATH_SIZE];
@@ -94,12 +100,12 @@ static int make_levels(const char *path, size_t skip) {
     if (path[i] != '/') continue;
     memcpy(prefix, path, i + 1);
     prefix[i + 1] = '\0';
-    if (dir_exists(prefix)) continue;
+    if (is_folder(prefix)) continue;
     if (plat_make_dir(prefix) != 0) {
       set_error("Unable to create directory \"%s\".", prefix);
       return -1;
     }
-    if (!dir_exists(prefix)) {
+    if (!is_folder(prefix)) {
       set_error("Directory \"%s\" was created but cannot be found.", prefix);
       return -1;
     }
@@ -119,8 +125,8 @@ int ensure_dir_within(const char *path, const char *base) {
     set_error(NOT_WITHIN_MESSAGE, path, base);
     return -1;
   }
-  if (dir_exists(path)) return 0;
-  if (!dir_exists(base)) {
+  if (is_folder(path)) return 0;
+  if (!is_folder(base)) {
     set_error("Directory \"%s\" does not exist!", base);
     return -1;
   }
@@ -129,7 +135,7 @@ int ensure_dir_within(const char *path, const char *base) {
     return -1;
   }
   if (make_levels(path, b) != 0) return -1;
-  if (dir_exists(path)) return 0;
+  if (is_folder(path)) return 0;
   set_error("Could not create directory \"%s\"!", path);
   return -1;
 }
