@@ -322,6 +322,13 @@ TEST(Pages, HeadersShareOneIcon) {
   EXPECT_EQ(finish_page->child(4)->image(), header_icon);
 }
 
+/* The welcome page has built the line once already; later calls give the
+** same line, not the list appended again. */
+TEST(Pages, VersionsLineIsTheSameOnEveryCall) {
+  for (int call = 0; call < 3; call++)
+    EXPECT_STREQ(supported_versions_text(), "0022, 1.0-rc1, 1.0-rc2") << "call " << call;
+}
+
 /* ---- make_label ---------------------------------------------------------- */
 
 TEST(MakeLabel, MeasuresTheTextInItsOwnFont) {

@@ -115,10 +115,22 @@ void build_library_body(void);
 
 #include <FL/Fl_Progress.H>
 
+class Fl_Text_Display; /* its header brings in Xlib's macros */
+
 extern Fl_Box *install_caption, *install_status;
 extern Fl_Progress *install_progress;
+/* A failure's text: read-only, wrapped and scrollable, shown in place of
+** install_status. */
+extern Fl_Text_Display *install_error_view;
 /* The payload index install_step handles next. */
 extern int install_index;
+/* When entry 0 is due, on install_clock; entry k is due k / PAYLOAD_COUNT
+** seconds later. */
+extern double install_start;
+/* Seams of the pacing: a steady clock in seconds, and the one-shot timer
+** (Fl::add_timeout). */
+extern double (*install_clock)(void);
+extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
 
 void on_install(Fl_Widget *, void *);
 void install_step(void *);

@@ -57,10 +57,12 @@ enum { VERSIONS_SIZE = 256, VERSIONS_MAX = VERSIONS_SIZE - 1,
        VERSIONS_FULL = VERSIONS_SIZE - 4 };
 
 /* Each release folder holds WINDOWS/directory_criteria.txt; the folder
-** names, in payload order, are the releases the installer supports. */
+** names, in payload order, are the releases the installer supports. The
+** line is built afresh on every call, so every call gives the same. */
 const char *supported_versions_text(void) {
   static char text[VERSIONS_SIZE];
-  static int len;
+  int len = 0;
+  text[0] = '\0';
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     int name_len = criteria_version_length(i);
     if (name_len < 0) continue;
