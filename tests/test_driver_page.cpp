@@ -11,8 +11,8 @@
 **
 ** The long work over the benchmark's store of 5,000 INF files and over
 ** long device lists: a sampling timeout, served only when the work lets
-** the event loop run, records what the page shows and asks the X server
-** for real expose events; a close sent through the X server during the
+** the event loop run, records what the page shows and sends the window
+** expose events through the X server; a close sent the same way during the
 ** work ends the program (a death test in a process of its own) and leaves
 ** every file whole.
 */
@@ -39,7 +39,8 @@ testing::Environment *const pages_environment =
 const std::filesystem::path base_folder = std::filesystem::temp_directory_path();
 /* TMPDIR as the test program found it, for the processes of the death
 ** tests, which work out base_folder again. */
-const char *const first_tmpdir = getenv("TMPDIR");
+const bool had_tmpdir = getenv("TMPDIR") != nullptr;
+const std::string first_tmpdir = had_tmpdir ? getenv("TMPDIR") : "";
 
 const char checking_text[] =
     "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
@@ -306,6 +307,20 @@ void send_close(void) {
   XFlush(fl_display);
 }
 
+/* An expose of the whole window, as the X server sends when the window is
+** uncovered. Sent to the window itself: with many test windows on one
+** display, the server would not expose a covered one. */
+void send_expose(void) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xexpose.type = Expose;
+  e.xexpose.window = fl_xid(main_window);
+  e.xexpose.width = main_window->w();
+  e.xexpose.height = main_window->h();
+  XSendEvent(fl_display, fl_xid(main_window), False, ExposureMask, &e);
+  XFlush(fl_display);
+}
+
 bool all_inactive(void) {
   Fl_Widget *const buttons[] = {driver_back, driver_cancel, driver_next, skip_driver_button,
                                 update_driver_button};
@@ -315,7 +330,7 @@ bool all_inactive(void) {
 }
 
 /* The sampling timeout: during the work it runs only when the work lets
-** the event loop run. Each time it also asks for an expose of the whole
+** the event loop run. Each time it also sends an expose of the whole
 ** window and counts the earlier one as served when the page was drawn. */
 void sample(void *) {
   Sample now;
@@ -329,8 +344,7 @@ void sample(void *) {
   if (now.working) {
     if (draws_when_exposed >= 0 && draws > draws_when_exposed) exposes_served++;
     draws_when_exposed = draws;
-    XClearArea(fl_display, fl_xid(main_window), 0, 0, 0, 0, True);
-    XFlush(fl_display);
+    send_expose();
     if (close_after && !close_sent && now.bar.rfind(close_after, 0) == 0 &&
         checked_count(now.bar) > 0) {
       fprintf(stderr, "closing at: %s\n", now.bar.c_str());
@@ -495,7 +509,7 @@ class DriverPageClose : public DriverPage {
   ** makes the same folders as this one; the statement then points TMPDIR
   ** at them again. */
   void start_from_first_environment(void) {
-    if (first_tmpdir) setenv("TMPDIR", first_tmpdir, 1);
+    if (had_tmpdir) setenv("TMPDIR", first_tmpdir.c_str(), 1);
     else unsetenv("TMPDIR");
   }
   void back_to_this_system(void) { set_env("TMPDIR", system.tmp); }
