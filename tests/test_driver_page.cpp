@@ -381,9 +381,15 @@ std::vector<Sample> stop_sampling(void) {
   return working;
 }
 
+/* At the end of a death test's process: what the page was doing, and
+** the home folder its test environment made (whose own clean-up does not
+** run when the program ends). */
 void report_end(void) {
   fprintf(stderr, "ended: checked=%d message=%s\n", driver_checked,
           driver_message->label() ? driver_message->label() : "");
+  const char *home = getenv("HOME");
+  std::error_code ignored;
+  if (home && strstr(home, "tolvex_pages_home_")) std::filesystem::remove_all(home, ignored);
 }
 
 /* Every sample shows the bar in the extra buttons' row, every button
