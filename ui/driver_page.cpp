@@ -137,9 +137,11 @@ static void show_progress(int stage, long done, long total) {
   if (close_requested) exit(0);
 }
 
-/* The page's buttons as they were before the work. */
+enum { PAGE_BUTTONS = 5, FIRST_EXTRA_BUTTON = 3 };
+
+/* The page's buttons: the footer's three, then the two extra ones. */
 static Fl_Widget **page_buttons(void) {
-  static Fl_Widget *buttons[5];
+  static Fl_Widget *buttons[PAGE_BUTTONS];
   buttons[0] = driver_back;
   buttons[1] = driver_cancel;
   buttons[2] = driver_next;
@@ -148,16 +150,17 @@ static Fl_Widget **page_buttons(void) {
   return buttons;
 }
 
-static bool was_active[5], was_visible[5];
+/* The buttons' states before the work. */
+static bool was_active[PAGE_BUTTONS], was_visible[PAGE_BUTTONS];
 
 /* Every button inactive, the extra ones' row given to the bar, drawn now. */
 static void begin_long_work(int stage, long total) {
   Fl_Widget **buttons = page_buttons();
-  for (int i = 0; i < 5; i++) {
+  for (int i = 0; i < PAGE_BUTTONS; i++) {
     was_active[i] = buttons[i]->active() != 0;
     was_visible[i] = buttons[i]->visible() != 0;
     buttons[i]->deactivate();
-    if (i >= 3) buttons[i]->hide();
+    if (i >= FIRST_EXTRA_BUTTON) buttons[i]->hide();
   }
   driver_progress->show();
   work_running = 1;
@@ -173,7 +176,7 @@ static void end_long_work(void) {
   if (close_requested) exit(0);
   driver_progress->hide();
   Fl_Widget **buttons = page_buttons();
-  for (int i = 0; i < 5; i++) {
+  for (int i = 0; i < PAGE_BUTTONS; i++) {
     if (was_active[i]) buttons[i]->activate();
     if (was_visible[i]) buttons[i]->show();
   }
