@@ -71,6 +71,11 @@ int plat_is_admin(void);
 /* Test seam of the POSIX stand-in: the effective user id it asks. */
 extern unsigned (*plat_effective_uid)(void);
 
+/* A clock in milliseconds for telling how long something has run: it
+** never goes back, its zero is arbitrary and it may wrap (differences
+** taken in unsigned arithmetic stay right). */
+unsigned long plat_milliseconds(void);
+
 /* ---- driver: temporary folder, INF files and devices --------------- */
 
 /* The user's temporary folder, ending with a separator so that a file

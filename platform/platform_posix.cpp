@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform.h"
@@ -85,3 +86,9 @@ static unsigned real_effective_uid(void) { return (unsigned)geteuid(); }
 unsigned (*plat_effective_uid)(void) = real_effective_uid;
 
 int plat_is_admin(void) { return plat_effective_uid() == 0 ? 1 : 0; }
+
+unsigned long plat_milliseconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (unsigned long)now.tv_sec * 1000ul + (unsigned long)(now.tv_nsec / 1000000);
+}

@@ -181,6 +181,9 @@ int plat_is_admin(void) {
   return result;
 }
 
+/* GetTickCount, not its 64-bit form: that one is missing on XP. */
+unsigned long plat_milliseconds(void) { return (unsigned long)GetTickCount(); }
+
 /* ---- driver: temporary folder, INF files and devices --------------- */
 
 int plat_temp_folder(char *buf, size_t size) {

@@ -48,10 +48,20 @@ void on_back(Fl_Widget *, void *);
 void on_next(Fl_Widget *, void *);
 void on_cancel(Fl_Widget *, void *);
 
+/* The window's close (and Escape): the program ends with status 0, as on
+** Cancel. While work_running is set it only sets close_requested, and the
+** work ends the program at a point where nothing is half-written. */
+extern int work_running, close_requested;
+void on_close(Fl_Widget *, void *);
+
 /* ---- driver page ----------------------------------------------------- */
+
+#include <FL/Fl_Progress.H>
 
 extern Fl_Box *driver_message;
 extern Fl_Button *skip_driver_button, *update_driver_button;
+/* Shown in the row of the two extra buttons while the long work runs. */
+extern Fl_Progress *driver_progress;
 /* driver_checked: the presence check has run; driver_ok: nothing is
 ** missing, or the installation succeeded. Neither is ever cleared. */
 extern int driver_checked, driver_ok;

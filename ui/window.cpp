@@ -92,6 +92,16 @@ void on_back(Fl_Widget *, void *) {
 /* Nothing is asked or rolled back: files already written stay. */
 void on_cancel(Fl_Widget *, void *) { exit(0); }
 
+int work_running, close_requested;
+
+/* Closing the window ends the program as Cancel does. During long work
+** the close is only noted: the work ends the program at its next report,
+** which comes between two steps, so no file is left half-written. */
+void on_close(Fl_Widget *, void *) {
+  if (work_running) close_requested = 1;
+  else exit(0);
+}
+
 /* ---- page frame ---------------------------------------------------- */
 
 static Fl_Group *begin_page(void) { return new Fl_Group(0, 0, WINDOW_W, WINDOW_H); }
@@ -215,6 +225,7 @@ static void build_finish_page(void) {
 
 void build_interface(void) {
   main_window = new Fl_Window(WINDOW_W, WINDOW_H, "Tolvexkit 1.01 Installer");
+  main_window->callback(on_close);
   wizard = new Fl_Wizard(0, 0, WINDOW_W, WINDOW_H);
   build_welcome_page();
   header_icon = new png_image(payload_find("tolvex_icon.png"));
