@@ -4,7 +4,9 @@
 ** lines, then the sections an INF of a device class has), once with a
 ** copy of the payload's INF as the last file of the store and once with
 ** none, beside the floor of that work: reading every file of the store
-** once.
+** once. BM_ProgressCost runs each check in turns without a progress hook
+** and with one that formats the text the driver page shows, and reports
+** both times and their ratio (with/without).
 **
 **   bench_driver [benchmark options]
 **
@@ -14,8 +16,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "core.h"
 #include "driver.h"
 #include "test_support.h"
+#include "test_system_support.h"
 
 namespace fs = std::filesystem;
 
@@ -32,49 +35,26 @@ namespace {
 fs::path root;
 const int STORE_SIZES[] = {100, 1000, 5000};
 
-/* An INF of a device class of about 4 KB, different in its [Version]. */
-std::string system_inf(int n) {
-  char version[512];
-  snprintf(version, sizeof version,
-           "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Class%d\r\n"
-           "ClassGuid={%08X-E325-11CE-BFC1-08002BE10318}\r\nProvider=%%MFG%%\r\n"
-           "DriverVer=06/21/2006,10.0.%d.0\r\n\r\n",
-           n % 40, n, n);
-  std::string text = std::string("; Device class INF ") + std::to_string(n) + "\r\n" + version;
-  text += "[Manufacturer]\r\n%MFG%=Models,NTamd64\r\n\r\n[Models.NTamd64]\r\n";
-  for (int i = 0; text.size() < 3600; i++)
-    text += "%Dev" + std::to_string(i) + "% = Install_" + std::to_string(i) +
-            ", PCI\\VEN_8086&DEV_" + std::to_string(1000 + i) + "&SUBSYS_00000000\r\n";
-  text += "\r\n[Strings]\r\nMFG=\"Maker " + std::to_string(n) + "\"\r\n";
-  while (text.size() < 4096) text += "; padding of the strings table\r\n";
-  return text;
-}
-
 std::string store_root(int size, bool with_copy) {
   return (root / ("store" + std::to_string(size) + (with_copy ? "-copy" : "-none"))).string();
 }
 
-void write_file(const fs::path &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 void make_store(int size, bool with_copy) {
-  fs::path inf = fs::path(store_root(size, with_copy)) / "inf";
-  fs::create_directories(inf);
-  int payload = payload_find("cdc_acm_class.inf");
-  for (int n = 0; n < size; n++) {
-    char name[32];
-    snprintf(name, sizeof name, "oem%05d.inf", n);
-    bool copy = with_copy && n == size - 1;
-    write_file(inf / name, copy ? std::string((const char *)payload_data[payload],
-                                              payload_size[payload])
-                                : system_inf(n));
-  }
+  fill_inf_store(store_root(size, with_copy) + "/inf", size, with_copy);
 }
 
 void use_store(int size, bool with_copy) {
   support::set_env("TOLVEXKIT_SYSTEM_ROOT", store_root(size, with_copy));
+}
+
+/* What the driver page does with a report, short of drawing it. */
+long progress_calls;
+char progress_text[128];
+void format_progress(int stage, long done, long total) {
+  progress_calls++;
+  snprintf(progress_text, sizeof progress_text, "Checked %ld of %ld installed INF files (%d)",
+           done, total, stage);
+  benchmark::DoNotOptimize(progress_text);
 }
 
 void presence_check(benchmark::State &state, bool with_copy) {
@@ -95,6 +75,51 @@ void presence_check(benchmark::State &state, bool with_copy) {
 
 void BM_PresenceCopyLast(benchmark::State &state) { presence_check(state, true); }
 void BM_PresenceNoCopy(benchmark::State &state) { presence_check(state, false); }
+
+/* One check, timed; with_progress: through the page's kind of hook. */
+double timed_check(bool with_progress, int want, bool *wrong) {
+  driver_progress_hook = with_progress ? format_progress : nullptr;
+  auto start = std::chrono::steady_clock::now();
+  int missing = check_infs_installed();
+  auto end = std::chrono::steady_clock::now();
+  driver_progress_hook = nullptr;
+  if (missing != want) *wrong = true;
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+/* The cost of the progress reports: each iteration runs the check once
+** without the hook and once with it, in turns first, so that both meet
+** the same state of the machine. Counters: the mean time of each (ms)
+** and with / without. */
+void progress_cost(benchmark::State &state, bool with_copy) {
+  int size = (int)state.range(0);
+  use_store(size, with_copy);
+  extract_infs();
+  int want = with_copy ? 0 : 1;
+  double plain = 0, progress = 0;
+  long turn = 0, checks = 0;
+  bool wrong = false;
+  progress_calls = 0;
+  for (auto _ : state) {
+    bool progress_first = (turn++ & 1) != 0;
+    if (progress_first) progress += timed_check(true, want, &wrong);
+    plain += timed_check(false, want, &wrong);
+    if (!progress_first) progress += timed_check(true, want, &wrong);
+    checks++;
+    if (wrong) {
+      state.SkipWithError("unexpected answer of the presence check");
+      break;
+    }
+  }
+  state.counters["infs"] = size;
+  state.counters["without_ms"] = plain / (double)checks;
+  state.counters["with_ms"] = progress / (double)checks;
+  state.counters["with/without"] = progress / plain;
+  state.counters["reports"] = (double)progress_calls / (double)checks;
+}
+
+void BM_ProgressCostCopyLast(benchmark::State &state) { progress_cost(state, true); }
+void BM_ProgressCostNoCopy(benchmark::State &state) { progress_cost(state, false); }
 
 /* The floor: every file of the store read once, in one buffer. */
 void BM_FloorReadEveryFile(benchmark::State &state) {
@@ -124,6 +149,8 @@ void store_sizes(benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_FloorReadEveryFile)->Apply(store_sizes);
 BENCHMARK(BM_PresenceCopyLast)->Apply(store_sizes);
 BENCHMARK(BM_PresenceNoCopy)->Apply(store_sizes);
+BENCHMARK(BM_ProgressCostCopyLast)->Apply(store_sizes)->MinTime(2.0);
+BENCHMARK(BM_ProgressCostNoCopy)->Apply(store_sizes)->MinTime(2.0);
 
 }  // namespace
 

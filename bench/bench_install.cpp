@@ -13,13 +13,19 @@
 **   bench_install [benchmark options]
 **
 ** Each iteration starts from a fresh copy of the folder (copying is not
-** timed). The folders live in a temporary folder removed at the end.
+** timed). The folders live in a temporary folder ($TMPDIR, else /tmp)
+** removed at the end. The
+** ratios of each release's install and per-class floor to the one-rewrite
+** floor are printed at the end, from the mean times of the timed parts
+** (and of the fastest runs, which a busy machine disturbs least).
 */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +45,38 @@ namespace {
 std::string root;
 
 bool library_ticked = true;
+
+/* Per benchmark name: the seconds of its timed parts in all, the fewest
+** of one iteration, and the iterations. */
+struct Timed {
+  double total = 0, fewest = 1e9;
+  long iterations = 0;
+};
+std::map<std::string, Timed> timed;
+
+/* Times the work of one iteration beside the library's own timing. */
+struct TimedPart {
+  std::string name;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  explicit TimedPart(std::string n) : name(std::move(n)) {}
+  ~TimedPart() {
+    Timed &t = timed[name];
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.total += s;
+    t.fewest = s < t.fewest ? s : t.fewest;
+    t.iterations++;
+  }
+};
+
+double mean_seconds(const std::string &name) {
+  auto t = timed.find(name);
+  return t == timed.end() || t->second.iterations == 0 ? 0 : t->second.total / t->second.iterations;
+}
+
+double fewest_seconds(const std::string &name) {
+  auto t = timed.find(name);
+  return t == timed.end() || t->second.iterations == 0 ? 0 : t->second.fewest;
+}
 
 struct Release {
   std::string version, templ, work;
@@ -120,7 +158,8 @@ std::string read_all(const std::string &path) {
 }
 
 /* One real install into a scratch copy tells which folders and files the
-** floors write, with which bytes. */
+** floors write, with which bytes: every folder it made and every file it
+** made or changed. */
 void learn_plan(Release *r) {
   std::string scratch = root + "/scratch/";
   copy_folder(r->templ, scratch);
@@ -137,7 +176,9 @@ void learn_plan(Release *r) {
     if (rel == "lib/pde.jar") continue;
     bool is_new = !before.count(rel);
     if (rel.back() == '/' && is_new) r->folders.push_back(r->work + rel);
-    if (rel.back() != '/' && (is_new || rel == "hardware/tolvex/boards.txt"))
+    /* new files, and files of the IDE the install replaced (the board
+    ** list among them) */
+    if (rel.back() != '/' && (is_new || read_all(scratch + rel) != read_all(r->templ + rel)))
       r->files.push_back({r->work + rel, read_all(scratch + rel)});
   }
 }
@@ -177,6 +218,7 @@ void whole_install(benchmark::State &state, const Release *r) {
     state.PauseTiming();
     fresh_copy(*r);
     state.ResumeTiming();
+    TimedPart part("install/" + r->version);
     for (int i = 0; i < PAYLOAD_COUNT; i++) {
       if (install_entry(r->work.c_str(), i) != 0) {
         state.SkipWithError(last_error_text);
@@ -192,6 +234,7 @@ void floor_per_class(benchmark::State &state, const Release *r) {
     state.PauseTiming();
     fresh_copy(*r);
     state.ResumeTiming();
+    TimedPart part("floor_per_class/" + r->version);
     plain_writes(state, *r);
     for (const auto &c : r->classes) rewrite_jar(state, jar, {c});
   }
@@ -203,6 +246,7 @@ void floor_one_rewrite(benchmark::State &state, const Release *r) {
     state.PauseTiming();
     fresh_copy(*r);
     state.ResumeTiming();
+    TimedPart part("floor_one_rewrite/" + r->version);
     plain_writes(state, *r);
     rewrite_jar(state, jar, r->classes);
   }
@@ -242,6 +286,16 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const Release &r : releases) {
+    double floor = mean_seconds("floor_one_rewrite/" + r.version);
+    if (floor <= 0) continue;
+    double fewest = fewest_seconds("floor_one_rewrite/" + r.version);
+    printf("%s: install %.2f times the one-rewrite floor (fastest runs: %.2f), "
+           "per-class floor %.2f times\n",
+           r.version.c_str(), mean_seconds("install/" + r.version) / floor,
+           fewest_seconds("install/" + r.version) / fewest,
+           mean_seconds("floor_per_class/" + r.version) / floor);
+  }
   support::remove_tree(root);
   return 0;
 }

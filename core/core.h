@@ -4,11 +4,13 @@
 **   - the payload table, generated at build time from the payload tree;
 **   - the message buffer through which failures reach the pages;
 **   - the detected release name (written only by version detection);
-**   - bounded string helpers and the folder walk used for paths;
-**   - png_image, a toolkit image decoded from one payload entry.
+**   - bounded string helpers and the folder walk used for paths.
 **
+** png_image, a toolkit image decoded from one payload entry, is declared
+** in png_image.h and built as a library of its own (tolvex_png_image), so
+** that only the interface links the toolkit and libpng.
 ** Everything works on 8-bit NUL-terminated strings in fixed buffers.
-** Nothing here allocates (png_image excepted) and nothing fails: limits
+** Nothing here allocates and nothing fails: limits
 ** are met by cutting text. Functions that hand out a static buffer give
 ** the live buffer; callers use it at once and never keep it.
 */
@@ -18,7 +20,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <FL/Fl_RGB_Image.H>
 
 /* ---- payload table (generated) ------------------------------------ */
 
@@ -67,23 +68,5 @@ const char *concat_shared(const char *a, const char *b);
 void trim_to_parent(char *path);
 /* True when path is a folder that can be opened for listing. */
 bool dir_exists(const char *path);
-
-/* ---- payload pictures ---------------------------------------------- */
-
-/* A toolkit RGB image decoded with libpng straight from the payload
-** bytes. An index outside the table, a name no entry has, or bytes that
-** are not a PNG give the empty image (0 x 0, depth 3, no pixels). */
-class png_image : public Fl_RGB_Image {
-public:
-  explicit png_image(int index);
-  explicit png_image(const char *name);
-
-  const unsigned char *src_begin;
-  const unsigned char *src_pos;
-  const unsigned char *src_end;
-
-private:
-  void decode(int index);
-};
 
 #endif

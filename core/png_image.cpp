@@ -27,7 +27,7 @@
 #include <png.h>
 #undef png_image
 
-#include "core.h"
+#include "png_image.h"
 
 /* libpng read callback over [src_pos, src_end). A read that runs over the
 ** end gets the entry's last bytes and zeros for the rest, so that libpng

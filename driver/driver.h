@@ -10,6 +10,10 @@
 **     files copied into the system's store, and the devices that list the
 **     identifiers of their [DeviceList] updated or flagged for reinstall.
 **
+** The long work (the presence check, the installation, the device
+** update) reports how far it has come through driver_progress_hook
+** (progress.cpp), so that a caller can keep its window alive meanwhile.
+**
 ** Every system call goes through the platform layer. inf_list lives for
 ** the whole run; nothing here is reentrant. Only install_infs writes a
 ** message; the checks and the device counts fail silently.
@@ -39,6 +43,31 @@ extern InfList inf_list;
 /* 1 when the process has usable administrator rights, 0 otherwise and on
 ** any failure. Computed afresh at every call; writes no message. */
 int is_admin(void);
+
+/* ---- progress of the long work --------------------------------------- */
+
+/* What the work is doing when it reports. */
+enum {
+  DRIVER_CHECKING_INFS = 1,    /* done of total installed INF files compared */
+  DRIVER_COPYING_INF = 2,      /* INF done of total about to be copied to the store */
+  DRIVER_UPDATING_DEVICES = 3, /* the system's driver update for one identifier */
+  DRIVER_WALKING_DEVICES = 4   /* done devices looked at; total unknown (-1) */
+};
+
+/* Reports are made between two steps, never inside a file write or a
+** device change, so a hook may run the event loop and may even end the
+** process. Each stage reports when it starts, then at most once every
+** DRIVER_PROGRESS_MS. Null (the default): no reports. */
+typedef void (*DriverProgressHook)(int stage, long done, long total);
+extern DriverProgressHook driver_progress_hook;
+enum { DRIVER_PROGRESS_MS = 100 };
+/* The interval in use, DRIVER_PROGRESS_MS unless a test shortens it. */
+extern unsigned long driver_progress_ms;
+
+/* The start of a stage: always passed to the hook. */
+void driver_report_start(int stage, long done, long total);
+/* A step of the current stage: passed on once the interval has passed. */
+void driver_report(int stage, long done, long total);
 
 /* ---- presence check ------------------------------------------------- */
 

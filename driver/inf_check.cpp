@@ -5,6 +5,9 @@
 ** text equal to its own, byte for byte. File names, other sections and
 ** the devices play no part.
 **
+** The comparison with the store reports its progress file by file
+** (driver_report), only after the extraction has written its files.
+**
 ** An INF that cannot be written is still recorded, as not extracted: it
 ** counts as not installed, so the page offers the installation and the
 ** attempt shows the writer's message instead of claiming the driver is
@@ -93,9 +96,19 @@ static bool is_oem_name(const char *name) {
          (name[2] == 'm' || name[2] == 'M');
 }
 
-static bool list_has_version(const char *list, size_t size, int length, bool oem) {
+/* The names of the system's INF list, for the progress reports. */
+static long count_names(const char *list, size_t size) {
+  long n = 0;
+  for (const char *name = list; name < list + size && *name; name += strlen(name) + 1) n++;
+  return n;
+}
+
+/* *done counts the files compared so far, over both passes. */
+static bool list_has_version(const char *list, size_t size, int length, bool oem, long *done,
+                             long total) {
   for (const char *name = list; name < list + size && *name; name += strlen(name) + 1) {
     if (is_oem_name(name) != oem) continue;
+    driver_report(DRIVER_CHECKING_INFS, (*done)++, total);
     int n = read_inf_version(name, system_version, INF_TEXT_SIZE);
     if (n == length && memcmp(system_version, payload_version, (size_t)n) == 0) return true;
   }
@@ -114,8 +127,10 @@ int inf_is_installed(const char *path) {
     return 0;
   }
   list[size] = list[size + 1] = '\0';  /* the walk ends even if the list does not */
-  bool found = list_has_version(list, size, length, true) ||
-               list_has_version(list, size, length, false);
+  long total = count_names(list, size), done = 0;
+  driver_report_start(DRIVER_CHECKING_INFS, 0, total);
+  bool found = list_has_version(list, size, length, true, &done, total) ||
+               list_has_version(list, size, length, false, &done, total);
   free(list);
   return found ? 1 : 0;
 }

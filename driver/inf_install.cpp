@@ -7,6 +7,9 @@
 ** they come back. Every absent device listing the identifier is flagged,
 ** whoever made it: the identifier names a device class.
 **
+** Progress is reported before each copy, before the system's driver
+** update and between two devices, never while a change is being written.
+**
 ** A failed copy stops the installation with a message; failures of the
 ** device steps are silent and only lower the counts. Nothing is undone.
 */
@@ -75,6 +78,7 @@ int install_infs(void) {
   for (int i = 0; i < inf_list.count; i++) {
     if (inf_list.installed[i]) continue;
     if (!inf_list.extracted[i] && extract_again(i) != 0) return -1;
+    driver_report_start(DRIVER_COPYING_INF, i, inf_list.count);
     if (plat_copy_inf_to_store(inf_list.path[i]) != 0) {
       set_copy_error(inf_list.path[i]);
       return -1;
@@ -124,11 +128,14 @@ static int check_ids(void *devices, PlatDevice *device, int kind, const char *id
 }
 
 int update_devices_for_id(const char *path, const char *id) {
+  driver_report_start(DRIVER_UPDATING_DEVICES, 0, -1);
   int count = plat_update_driver(main_window_handle, id, path) == 0 ? 1 : 0;
   void *devices = plat_devices_open();
   if (!devices) return count;
+  driver_report_start(DRIVER_WALKING_DEVICES, 0, -1);
   PlatDevice device;
   for (unsigned i = 0; plat_device_at(devices, i, &device) == 0; i++) {
+    driver_report(DRIVER_WALKING_DEVICES, (long)i, -1);  /* between two devices' changes */
     count += check_ids(devices, &device, PLAT_HARDWARE_IDS, id);
     count += check_ids(devices, &device, PLAT_COMPATIBLE_IDS, id);
   }

@@ -79,15 +79,19 @@ static size_t end_last_line(const char *old, size_t n, char *out, size_t kept) {
 }
 
 /* Writes text to the temporary file and moves it over the list: WRITE_OK,
-** or the step that failed (a failed move counts as a failed open). The
+** or the step that failed (a failed move counts as a failed open). An old
+** temporary file, or a link of that name, is removed first and the file
+** is created afresh, so the text never goes through a link to somewhere
+** else; the move replaces a link standing for the list itself. The
 ** temporary file never stays behind. */
 static WriteResult put_list(const char *temp, const char *path, const void *text, size_t n) {
-  WriteResult written = write_bytes(temp, text, n);
+  plat_remove_no_follow(temp);
+  WriteResult written = write_new_file(temp, text, n);
   if (written == WRITE_OK) {
     if (plat_replace_file(temp, path) == 0) return WRITE_OK;
     written = WRITE_OPEN_FAILED;
   }
-  plat_remove_file(temp);
+  plat_remove_no_follow(temp);
   return written;
 }
 

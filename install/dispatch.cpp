@@ -7,6 +7,10 @@
 **
 ** Destinations come from the release's locations.txt; a key that does not
 ** resolve fails the entry, so nothing is placed by guesswork.
+**
+** The release's class files are put into one pending jar rewrite, which
+** is written when the run reaches the first entry after the last class
+** (or the end of the table), before that entry is installed.
 */
 #include <string.h>
 
@@ -68,7 +72,7 @@ static int remove_obsolete(const char *arduino_dir, const char *rest) {
     return -1;
   }
   if (plat_path_kind(path) == PLAT_ABSENT) return 0;
-  if (plat_remove_file(path) == 0) return 0;
+  if (plat_remove_no_follow(path) == 0) return 0; /* a link goes, not its target */
   set_error("Unable to delete \"%s%s\".", cores, rest);
   return -1;
 }
@@ -108,6 +112,33 @@ static int install_library_file(const char *arduino_dir, const char *rest, int i
   return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
 }
 
+static bool is_release_class(const char *name) {
+  return skip_prefix(name, concat_shared(get_version_prefix(), "/WINDOWS/")) &&
+         ends_with(name, ".class");
+}
+
+/* Index of the release's last class entry, -1 when it has none. */
+static int last_release_class(void) {
+  for (int i = PAYLOAD_COUNT - 1; i >= 0; i--)
+    if (is_release_class(payload_name[i])) return i;
+  return -1;
+}
+
+/* Before entry index: writes the pending jar rewrite once the release's
+** classes are all in; drops it when this call starts a new run. */
+static int settle_jar(const char *arduino_dir, int index) {
+  int last_put;
+  const char *dir = jar_changes_pending(&last_put);
+  if (!dir) return 0;
+  if (strcmp(dir, arduino_dir) != 0 || index <= last_put) {
+    discard_jar_changes();
+    return 0;
+  }
+  if (is_release_class(payload_name[index]) || index <= last_release_class()) return 0;
+  antivirus_hint = 1; /* a failure here is the jar's */
+  return write_jar_changes();
+}
+
 /* The board list, tool, IDE source, keyword and WINDOWS rules, tried in
 ** this order; 1 when none applies. */
 static int install_special_entry(const char *arduino_dir, const char *name, int index,
@@ -127,6 +158,7 @@ static int install_special_entry(const char *arduino_dir, const char *name, int 
     if (ends_with(name, ".class")) {
       antivirus_hint = 1;
       *result = patch_jar(arduino_dir, index, rest);
+      if (*result == 0 && index == PAYLOAD_COUNT - 1) *result = write_jar_changes();
     } else {
       if (ends_with(name, "/Info.plist")) antivirus_hint = 1;
       *result = 0; /* criteria, locations and the jar's manifest stay out */
@@ -144,6 +176,8 @@ int install_entry(const char *arduino_dir, int index) {
               PAYLOAD_COUNT);
     return -1;
   }
+  if (settle_jar(arduino_dir, index) != 0) return -1;
+  antivirus_hint = 0;
   const char *name = payload_name[index];
   const char *V = get_version_prefix();
   const char *rest;

@@ -9,13 +9,15 @@
 **     patcher, removes an obsolete core file, or skips it;
 **   - merge_boards_txt (boards.cpp): replaces the board family's lines of
 **     the IDE's boards.txt, keeping every other line;
-**   - patch_jar (jar.cpp): replaces or adds one class entry of the IDE's jar.
+**   - patch_jar / write_jar_changes (jar.cpp): replaces or adds the class
+**     entries of the IDE's jar, all of a run's classes in one rewrite.
 **
 ** Every function returns 0 on success and -1 on failure with one message in
 ** last_error_text. Paths are composed in PATH_SIZE buffers; a path that
 ** does not fit is refused, never shortened. Nothing is rolled back, but the
 ** board list and the jar are replaced in one step, so an interrupted run
-** leaves each of them either old or new.
+** leaves each of them either old or new; the jar gets all the release's
+** classes or none.
 */
 #ifndef TOLVEX_INSTALL_H
 #define TOLVEX_INSTALL_H
@@ -42,7 +44,11 @@ extern int antivirus_hint;
 
 /* Installs, removes or skips payload entry index for the detected release
 ** (version_prefix) below arduino_dir, which ends with '/'. 0 also for a
-** skipped entry. */
+** skipped entry. Calls in rising index order make one run: the release's
+** classes are written into the jar together, before the first entry after
+** the last of them is installed (or at the end of the table); a call for
+** an index at or below the last class put in, or for another folder,
+** starts a new run and drops the unwritten changes. */
 int install_entry(const char *arduino_dir, int index);
 
 /* ---- board list and jar -------------------------------------------- */
@@ -51,9 +57,24 @@ int install_entry(const char *arduino_dir, int index);
 ** board list, or writes it when there is none. */
 int merge_boards_txt(const char *arduino_dir, int index);
 
-/* Puts payload entry index into the IDE's jar as entry_name, replacing an
-** entry of exactly that name or adding a new one. */
+/* Puts payload entry index into the pending rewrite of the IDE's jar as
+** entry_name, replacing the entry of exactly that name (and dropping any
+** further entries of that name) or adding a new one; the first call opens
+** the jar. The payload bytes are used in place. Nothing reaches the disk
+** before write_jar_changes; a failure drops every unwritten change. */
 int patch_jar(const char *arduino_dir, int index, const char *entry_name);
+
+/* Writes the pending rewrite over the jar in one step; 0 when there is
+** none. On failure the old jar stays whole and the message names the jar
+** and the class put in last. */
+int write_jar_changes(void);
+
+/* Drops the pending rewrite unwritten. */
+void discard_jar_changes(void);
+
+/* The arduino_dir of the pending rewrite, with the payload index of the
+** class put in last; null when nothing is pending. */
+const char *jar_changes_pending(int *index);
 
 /* ---- needed from outside ------------------------------------------- */
 
@@ -80,11 +101,16 @@ int copy_location(const char *key, char *value);
 ** result would not fit in PATH_SIZE - 1 characters. */
 int compose_path(char *path, const char *a, const char *b, const char *c);
 
-/* Writes n bytes to path with one open ("wb"), write, flush and close.
+/* Writes n bytes to path with one open (binary, truncating), write, flush
+** and close; a link at path is replaced by the file, not followed.
 ** Returns the step that failed, so each caller can word its message. */
 enum WriteResult { WRITE_OK, WRITE_OPEN_FAILED, WRITE_SHORT, WRITE_FLUSH_FAILED,
                    WRITE_CLOSE_FAILED };
 WriteResult write_bytes(const char *path, const void *data, size_t n);
+
+/* The same for a file that must not exist yet: the open fails when
+** anything, a link included, is at path. */
+WriteResult write_new_file(const char *path, const void *data, size_t n);
 
 /* The writer's message for a failed step of writing folder + rest. */
 void set_write_error(WriteResult failed, const char *folder, const char *rest);

@@ -7,6 +7,9 @@
 ** and, because text alone would let "..", a drive letter or a '\' step
 ** outside, the part below the base must also be a plain relative path.
 ** Both tests run before anything is created or written.
+**
+** Folders on the way may be links and are followed; a link standing where
+** a file goes is replaced by the file, never written through.
 */
 #include <ctype.h>
 #include <stdio.h>
@@ -47,8 +50,8 @@ int compose_path(char *path, const char *a, const char *b, const char *c) {
   return -1;
 }
 
-WriteResult write_bytes(const char *path, const void *data, size_t n) {
-  FILE *f = fopen(path, "wb");
+/* Writes n bytes to the open file f and closes it. */
+static WriteResult write_and_close(FILE *f, const void *data, size_t n) {
   if (!f) return WRITE_OPEN_FAILED;
   if (fwrite(data, 1, n, f) != n) {
     fclose(f);
@@ -61,6 +64,19 @@ WriteResult write_bytes(const char *path, const void *data, size_t n) {
   return fclose(f) == 0 ? WRITE_OK : WRITE_CLOSE_FAILED;
 }
 
+/* A link where the file goes is replaced by the file, never written
+** through: it may point anywhere, outside the base too. */
+WriteResult write_bytes(const char *path, const void *data, size_t n) {
+  FILE *f = plat_open_write_no_follow(path, PLAT_REPLACE);
+  if (!f && plat_is_link(path) == 1 && plat_remove_no_follow(path) == 0)
+    f = plat_open_write_no_follow(path, PLAT_CREATE_NEW);
+  return write_and_close(f, data, n);
+}
+
+WriteResult write_new_file(const char *path, const void *data, size_t n) {
+  return write_and_close(plat_open_write_no_follow(path, PLAT_CREATE_NEW), data, n);
+}
+
 void set_write_error(WriteResult failed, const char *folder, const char *rest) {
   switch (failed) {
     case WRITE_OK:
@@ -71,6 +87,12 @@ void set_write_error(WriteResult failed, const char *folder, const char *rest) {
   }
 }
 
+/* One status query, where opening the folder for listing would take
+** three calls (on Windows a whole directory search): the writer asks this
+** for every level of every file it writes. A folder that cannot be listed
+** can still be written into. */
+static bool is_folder(const char *path) { return plat_path_kind(path) == PLAT_FOLDER; }
+
 /* Creates every missing folder of path after its first skip characters. */
 static int make_levels(const char *path, size_t skip) {
   char prefix[PATH_SIZE];
@@ -78,12 +100,12 @@ static int make_levels(const char *path, size_t skip) {
     if (path[i] != '/') continue;
     memcpy(prefix, path, i + 1);
     prefix[i + 1] = '\0';
-    if (dir_exists(prefix)) continue;
+    if (is_folder(prefix)) continue;
     if (plat_make_dir(prefix) != 0) {
       set_error("Unable to create directory \"%s\".", prefix);
       return -1;
     }
-    if (!dir_exists(prefix)) {
+    if (!is_folder(prefix)) {
       set_error("Directory \"%s\" was created but cannot be found.", prefix);
       return -1;
     }
@@ -103,8 +125,8 @@ int ensure_dir_within(const char *path, const char *base) {
     set_error(NOT_WITHIN_MESSAGE, path, base);
     return -1;
   }
-  if (dir_exists(path)) return 0;
-  if (!dir_exists(base)) {
+  if (is_folder(path)) return 0;
+  if (!is_folder(base)) {
     set_error("Directory \"%s\" does not exist!", base);
     return -1;
   }
@@ -113,7 +135,7 @@ int ensure_dir_within(const char *path, const char *base) {
     return -1;
   }
   if (make_levels(path, b) != 0) return -1;
-  if (dir_exists(path)) return 0;
+  if (is_folder(path)) return 0;
   set_error("Could not create directory \"%s\"!", path);
   return -1;
 }

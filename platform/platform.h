@@ -40,12 +40,41 @@ int plat_documents_folder(char *buf, size_t size);
 ** "C:/" on Windows, "/" elsewhere. */
 const char *plat_root_folder(void);
 
+/* ---- writes and deletes that never follow a link ------------------ */
+/* Only the last component of a path is never followed: folders on the
+** way may be links (users keep libraries in linked folders). A link is a
+** symbolic link, on Windows any reparse point. */
+
+#include <stdio.h>
+
+/* 1 when the last component of path is a link, 0 when it is not or when
+** nothing is there, -1 when the system cannot tell. */
+int plat_is_link(const char *path);
+
+/* Opens path for binary writing without following a link there.
+** PLAT_CREATE_NEW creates the file and fails when anything is at path;
+** PLAT_REPLACE also truncates an existing plain file, and fails on a
+** link. Null on failure. */
+enum { PLAT_REPLACE = 0, PLAT_CREATE_NEW = 1 };
+FILE *plat_open_write_no_follow(const char *path, int how);
+
+/* Deletes the file at path, or the link itself when path is a link:
+** never what a link points to. Fails on a folder. */
+int plat_remove_no_follow(const char *path);
+
+/* ---- end of the no-follow block ------------------------------------ */
+
 /* 1 when the process runs with usable administrator rights, else 0.
 ** Asked afresh every time. */
 int plat_is_admin(void);
 
 /* Test seam of the POSIX stand-in: the effective user id it asks. */
 extern unsigned (*plat_effective_uid)(void);
+
+/* A clock in milliseconds for telling how long something has run: it
+** never goes back, its zero is arbitrary and it may wrap (differences
+** taken in unsigned arithmetic stay right). */
+unsigned long plat_milliseconds(void);
 
 /* ---- driver: temporary folder, INF files and devices --------------- */
 

@@ -6,10 +6,12 @@
 */
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform.h"
@@ -57,7 +59,36 @@ int plat_documents_folder(char *buf, size_t size) {
 
 const char *plat_root_folder(void) { return "/"; }
 
+/* ---- writes and deletes that never follow a link ------------------ */
+
+int plat_is_link(const char *path) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return (errno == ENOENT || errno == ENOTDIR) ? 0 : -1;
+  return S_ISLNK(st.st_mode) ? 1 : 0;
+}
+
+FILE *plat_open_write_no_follow(const char *path, int how) {
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  flags |= how == PLAT_CREATE_NEW ? O_EXCL : O_TRUNC;
+  int fd = open(path, flags, 0666);
+  if (fd < 0) return NULL;
+  FILE *f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+
+/* unlink removes a link itself, never its target. */
+int plat_remove_no_follow(const char *path) { return unlink(path) == 0 ? 0 : -1; }
+
+/* ---- end of the no-follow block ------------------------------------ */
+
 static unsigned real_effective_uid(void) { return (unsigned)geteuid(); }
 unsigned (*plat_effective_uid)(void) = real_effective_uid;
 
 int plat_is_admin(void) { return plat_effective_uid() == 0 ? 1 : 0; }
+
+unsigned long plat_milliseconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (unsigned long)now.tv_sec * 1000ul + (unsigned long)(now.tv_nsec / 1000000);
+}

@@ -11,6 +11,7 @@
 #include <setupapi.h>
 #include <shlobj.h>
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
@@ -70,6 +71,52 @@ int plat_documents_folder(char *buf, size_t size) {
 }
 
 const char *plat_root_folder(void) { return "C:/"; }
+
+/* ---- writes and deletes that never follow a link ------------------ */
+
+int plat_is_link(const char *path) {
+  DWORD attributes = GetFileAttributesA(path); /* of the link itself */
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? 0 : -1;
+  }
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
+}
+
+/* FILE_FLAG_OPEN_REPARSE_POINT opens a link itself instead of its target;
+** one that was opened is refused, so nothing is written through it. */
+FILE *plat_open_write_no_follow(const char *path, int how) {
+  DWORD disposition = how == PLAT_CREATE_NEW ? CREATE_NEW : OPEN_ALWAYS;
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (h == INVALID_HANDLE_VALUE) return NULL;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SetEndOfFile(h)) {
+    CloseHandle(h);
+    return NULL;
+  }
+  int fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return NULL;
+  }
+  FILE *f = _fdopen(fd, "wb");
+  if (!f) _close(fd);
+  return f;
+}
+
+/* DeleteFileA deletes a link to a file itself; a link to a folder goes
+** with RemoveDirectoryA, which removes the link, not the folder. */
+int plat_remove_no_follow(const char *path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return RemoveDirectoryA(path) ? 0 : -1;
+  return DeleteFileA(path) ? 0 : -1;
+}
+
+/* ---- end of the no-follow block ------------------------------------ */
 
 static unsigned no_uid(void) { return 0; }
 unsigned (*plat_effective_uid)(void) = no_uid;
@@ -133,6 +180,9 @@ int plat_is_admin(void) {
   CloseHandle(token);
   return result;
 }
+
+/* GetTickCount, not its 64-bit form: that one is missing on XP. */
+unsigned long plat_milliseconds(void) { return (unsigned long)GetTickCount(); }
 
 /* ---- driver: temporary folder, INF files and devices --------------- */
 

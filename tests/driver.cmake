@@ -1,6 +1,6 @@
 # The USB serial driver: the INF reader of the stand-in, the presence
-# check, installation and device update over stand-in systems, and the
-# driver page on a real X display.
+# check, installation and device update over stand-in systems with their
+# progress reports, and the driver page on a real X display.
 add_executable(test_inf_text ${CMAKE_CURRENT_LIST_DIR}/test_inf_text.cpp)
 target_link_libraries(test_inf_text PRIVATE tolvex_platform GTest::gtest_main)
 gtest_discover_tests(test_inf_text)
@@ -10,9 +10,12 @@ target_link_libraries(test_driver PRIVATE tolvex_driver tolvex_payload tolvex_te
   GTest::gtest_main)
 gtest_discover_tests(test_driver)
 
+# It also talks to the X server itself (exposes, the window's close), so
+# it links Xlib (libx11-dev comes with FLTK's development package).
+find_package(X11 REQUIRED)
 add_executable(test_driver_page ${CMAKE_CURRENT_LIST_DIR}/test_driver_page.cpp)
 target_link_libraries(test_driver_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
-  GTest::gtest_main)
+  X11::X11 GTest::gtest_main)
 gtest_discover_tests(test_driver_page)
 
 # One table of INF files through the stand-in's reader and through the

@@ -18,6 +18,6 @@ else()
   target_compile_definitions(test_png_image PRIVATE
     PNG_FIXTURE_REF_DIR="${_png_fixtures}/ref")
   target_link_libraries(test_png_image PRIVATE
-    tolvex_core png_fixture_payload GTest::gtest_main)
+    tolvex_png_image png_fixture_payload GTest::gtest_main)
   gtest_discover_tests(test_png_image)
 endif()

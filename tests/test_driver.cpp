@@ -2,12 +2,15 @@
 ** The driver subsystem over stand-in systems made by each test: the
 ** presence check (renamed and altered copies in the store, a store that
 ** cannot be listed, a temporary folder that cannot be written), the
-** installation and its message, and the device update with its counts.
+** installation and its message, and the device update with its counts;
+** the progress reports of each, which leave every answer as it is.
 */
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +283,149 @@ TEST_F(Driver, OnlyDriverInstallLinesWithAnIdentifierCount) {
                      device_line("5", 0, "0", "USB\\FIVE", ""));
   EXPECT_EQ(update_inf_devices(path.c_str()), 2);  /* ONE and FOUR (blanks dropped) */
   EXPECT_EQ(update_inf_devices((dir + "/missing.inf").c_str()), 0);
+}
+
+/* ---- progress reports ---------------------------------------------------- */
+
+struct Report {
+  int stage;
+  long done, total;
+  bool operator==(const Report &o) const {
+    return stage == o.stage && done == o.done && total == o.total;
+  }
+};
+
+std::vector<Report> reports;
+/* What the hook finds in the stand-in when it is called. */
+std::string watched_root;
+int store_files_seen = -1;
+bool change_in_progress_seen;
+
+void record_report(int stage, long done, long total) {
+  reports.push_back({stage, done, total});
+  if (stage == DRIVER_COPYING_INF) {
+    store_files_seen = 0;
+    std::error_code ignored;
+    for (auto &e : std::filesystem::directory_iterator(watched_root + "inf", ignored)) {
+      (void)e;
+      store_files_seen++;
+    }
+  }
+  if (std::filesystem::exists(watched_root + "devices.tmp")) change_in_progress_seen = true;
+}
+
+class Progress : public Driver {
+ protected:
+  void SetUp() override {
+    Driver::SetUp();
+    reports.clear();
+    watched_root = system.root;
+    store_files_seen = -1;
+    change_in_progress_seen = false;
+    driver_progress_ms = 0;  /* every step reports */
+  }
+  void TearDown() override {
+    driver_progress_hook = nullptr;
+    driver_progress_ms = DRIVER_PROGRESS_MS;
+    Driver::TearDown();
+  }
+  /* The check without reports, then with; both answers and flags. */
+  void check_both_ways(int *plain, int *reported) {
+    driver_progress_hook = nullptr;
+    *plain = check_infs_installed();
+    int plain_flag = inf_list.installed[0];
+    driver_progress_hook = record_report;
+    *reported = check_infs_installed();
+    driver_progress_hook = nullptr;
+    EXPECT_EQ(inf_list.installed[0], plain_flag);
+  }
+};
+
+/* Every file compared is reported once, in order, over both passes (the
+** store's oemN.inf copies first, then the rest), and the answer is the
+** same as without reports. */
+TEST_F(Progress, CheckReportsEachComparedFileAndKeepsItsAnswer) {
+  struct Case {
+    const char *what;
+    const char *copy_name;  /* where the payload INF's copy is ("" none) */
+    int missing;
+    long compared;
+  };
+  const Case cases[] = {
+      {"no copy: every file compared", "", 1, 5},
+      {"copy among the oem files", "oem1.inf", 0, 2},
+      {"copy among the others: all oem files first", "b.inf", 0, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_inf_list();
+    reports.clear();
+    std::filesystem::remove_all(system.root + "inf");
+    std::filesystem::create_directories(system.root + "inf");
+    const char *names[] = {"a.inf", "b.inf", "oem0.inf", "oem1.inf", "oem2.inf"};
+    for (int i = 0; i < 5; i++)
+      system.add_inf(names[i], strcmp(names[i], c.copy_name) == 0 ? inf : device_class_inf(i));
+    ASSERT_EQ(extract_infs(), 1);
+    int plain = -1, reported = -1;
+    check_both_ways(&plain, &reported);
+    EXPECT_EQ(plain, c.missing);
+    EXPECT_EQ(reported, c.missing);
+    std::vector<Report> want = {{DRIVER_CHECKING_INFS, 0, 5}};
+    for (long i = 0; i < c.compared; i++) want.push_back({DRIVER_CHECKING_INFS, i, 5});
+    EXPECT_EQ(reports, want);
+  }
+}
+
+/* Over the benchmark's store of 5,000 INF files the reports come a few a
+** second, not once per file, and the answer stays. */
+TEST_F(Progress, ReportsOfALargeStoreAreAFewASecond) {
+  fill_inf_store(system.root + "inf", 5000, true);
+  ASSERT_EQ(extract_infs(), 1);
+  driver_progress_ms = DRIVER_PROGRESS_MS;
+  driver_progress_hook = record_report;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(check_infs_installed(), 0);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+  driver_progress_hook = nullptr;
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0], (Report{DRIVER_CHECKING_INFS, 0, 5000}));
+  EXPECT_LE(reports.size(), (size_t)(1 + ms / DRIVER_PROGRESS_MS + 1)) << ms << " ms";
+  for (size_t i = 1; i < reports.size(); i++) {
+    EXPECT_GT(reports[i].done, reports[i - 1].done);
+    EXPECT_LT(reports[i].done, 5000);
+  }
+  RecordProperty("check_ms", (int)ms);
+  RecordProperty("reports", (int)reports.size());
+  driver_progress_hook = nullptr;
+  EXPECT_EQ(check_infs_installed(), 0);
+}
+
+/* The installation reports before the copy (the store still empty), then
+** the device update; every device is reported between two changes of
+** the device list, never while one is being written. */
+TEST_F(Progress, InstallationAndDeviceUpdateReportBetweenTheirSteps) {
+  std::string lines;
+  for (int i = 0; i < 4; i++)
+    lines += device_line(("USB\\D" + std::to_string(i)).c_str(), 0, "0", ID, "");
+  system.set_devices(lines);
+  ASSERT_EQ(extract_infs(), 1);
+  driver_progress_hook = record_report;
+  ASSERT_EQ(install_infs(), 0);
+  EXPECT_EQ(store_files_seen, 0);
+  std::vector<Report> want = {{DRIVER_COPYING_INF, 0, 1},
+                              {DRIVER_UPDATING_DEVICES, 0, -1},
+                              {DRIVER_WALKING_DEVICES, 0, -1}};
+  for (long i = 0; i < 4; i++) want.push_back({DRIVER_WALKING_DEVICES, i, -1});
+  EXPECT_EQ(reports, want);
+  EXPECT_FALSE(change_in_progress_seen);
+  /* The same count with reports as without. */
+  reports.clear();
+  EXPECT_EQ(update_all_drivers(), 4);
+  EXPECT_EQ(reports.size(), 6u);
+  driver_progress_hook = nullptr;
+  EXPECT_EQ(update_all_drivers(), 4);
+  EXPECT_FALSE(change_in_progress_seen);
 }
 
 /* ---- multi-strings ---------------------------------------------------- */

@@ -8,16 +8,28 @@
 **
 ** Each test puts the page back as built and forgets the check, so the
 ** tests also pass when run in one process.
+**
+** The long work over the benchmark's store of 5,000 INF files and over
+** long device lists: a sampling timeout, served only when the work lets
+** the event loop run, records what the page shows and sends the window
+** expose events through the X server; a close sent the same way during the
+** work ends the program (a death test in a process of its own) and leaves
+** every file whole.
 */
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 #include "platform.h"
 #include "test_system_support.h"
 #include "test_ui_pages_support.h"
+/* after gtest (see test_ui_pages_support.h) */
+#include <FL/x.H>
 
 namespace {
 
@@ -25,6 +37,10 @@ testing::Environment *const pages_environment =
     testing::AddGlobalTestEnvironment(new PagesEnvironment(&welcome_page));
 
 const std::filesystem::path base_folder = std::filesystem::temp_directory_path();
+/* TMPDIR as the test program found it, for the processes of the death
+** tests, which work out base_folder again. */
+const bool had_tmpdir = getenv("TMPDIR") != nullptr;
+const std::string first_tmpdir = had_tmpdir ? getenv("TMPDIR") : "";
 
 const char checking_text[] =
     "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
@@ -46,6 +62,11 @@ const char ID[] = "USB\\Class_02&SubClass_02&Prot_01";
 
 const Fl_Align ALIGN_149 = FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
 const Fl_Align ALIGN_144 = FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
+
+const char installing_text[] =
+    "Installing the USB Serial driver.\n\nThe UNSIGNED DRIVER warning is normal.\nClick "
+    "\"Continue Anyway\" to complete installation.";
+const char updating_text[] = "Updating the devices that use the USB Serial driver.";
 
 unsigned root_uid(void) { return 0; }
 unsigned user_uid(void) { return 1000; }
@@ -69,6 +90,7 @@ class DriverPage : public ::testing::Test {
   }
   void TearDown() override {
     Fl::remove_timeout(on_driver_check);
+    driver_progress_ms = DRIVER_PROGRESS_MS;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -232,6 +254,354 @@ TEST_F(DriverPage, UpdateDriverShowsTheCountUntilThePageIsEnteredAgain) {
   ASSERT_EQ(wizard->value(), welcome_page);
   enter_from_welcome();
   expect_installed_outcome(true);
+}
+
+/* ---- long work: progress, drawing, closing ------------------------------ */
+
+/* What the page showed at one moment of the work. */
+struct Sample {
+  bool working, bar_shown, buttons_inactive, extras_hidden;
+  std::string bar, message;
+};
+
+std::vector<Sample> samples;
+bool sampling;
+long draws, draws_when_exposed = -1, exposes_served;
+/* Set for the close tests: the bar text after which the window is closed. */
+const char *close_after;
+bool close_sent;
+
+/* Counts the times the page is really drawn; damaged only by exposes. */
+class DrawCounter : public Fl_Box {
+ public:
+  DrawCounter() : Fl_Box(FL_NO_BOX, 0, 300, 8, 8, nullptr) {}
+  void draw() override { draws++; }
+};
+
+/* The number in a "Checked 1,234 ..." text; -1 for any other text. */
+long checked_count(const std::string &text) {
+  if (text.rfind("Checked ", 0) != 0) return -1;
+  long n = 0;
+  size_t i = 8;
+  for (; i < text.size() && (isdigit((unsigned char)text[i]) || text[i] == ','); i++)
+    if (text[i] != ',') n = n * 10 + (text[i] - '0');
+  return i > 8 ? n : -1;
+}
+
+/* The system's close button: WM_DELETE_WINDOW through the X server. */
+void send_close(void) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = fl_xid(main_window);
+  e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(fl_display, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fl_display, fl_xid(main_window), False, NoEventMask, &e);
+  XFlush(fl_display);
+}
+
+/* An expose of the whole window, as the X server sends when the window is
+** uncovered. Sent to the window itself: with many test windows on one
+** display, the server would not expose a covered one. */
+void send_expose(void) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xexpose.type = Expose;
+  e.xexpose.window = fl_xid(main_window);
+  e.xexpose.width = main_window->w();
+  e.xexpose.height = main_window->h();
+  XSendEvent(fl_display, fl_xid(main_window), False, ExposureMask, &e);
+  XFlush(fl_display);
+}
+
+bool all_inactive(void) {
+  Fl_Widget *const buttons[] = {driver_back, driver_cancel, driver_next, skip_driver_button,
+                                update_driver_button};
+  for (Fl_Widget *w : buttons)
+    if (w->active()) return false;
+  return true;
+}
+
+/* The sampling timeout: during the work it runs only when the work lets
+** the event loop run. Each time it also sends an expose of the whole
+** window and counts the earlier one as served when the page was drawn. */
+void sample(void *) {
+  Sample now;
+  now.working = work_running != 0;
+  now.bar_shown = driver_progress->visible() != 0;
+  now.buttons_inactive = all_inactive();
+  now.extras_hidden = !skip_driver_button->visible() && !update_driver_button->visible();
+  now.bar = driver_progress->label() ? driver_progress->label() : "";
+  now.message = driver_message->label() ? driver_message->label() : "";
+  samples.push_back(now);
+  if (now.working) {
+    if (draws_when_exposed >= 0 && draws > draws_when_exposed) exposes_served++;
+    draws_when_exposed = draws;
+    send_expose();
+    if (close_after && !close_sent && now.bar.rfind(close_after, 0) == 0 &&
+        checked_count(now.bar) > 0) {
+      fprintf(stderr, "closing at: %s\n", now.bar.c_str());
+      close_sent = true;
+      send_close();
+    }
+  }
+  if (sampling) Fl::repeat_timeout(0.002, sample);
+}
+
+DrawCounter *counter;
+
+void start_sampling(void) {
+  samples.clear();
+  draws = 0;
+  draws_when_exposed = -1;
+  exposes_served = 0;
+  close_sent = false;
+  if (!counter) counter = new DrawCounter;
+  driver_page->add(counter);
+  sampling = true;
+  Fl::add_timeout(0.0, sample);  /* the first at the first chance the loop gets */
+  driver_progress_ms = 10;  /* the work here is shorter than on Windows */
+}
+
+/* The samples taken while the work ran. */
+std::vector<Sample> stop_sampling(void) {
+  sampling = false;
+  Fl::remove_timeout(sample);
+  driver_page->remove(counter);
+  std::vector<Sample> working;
+  for (const Sample &s : samples)
+    if (s.working) working.push_back(s);
+  return working;
+}
+
+/* At the end of a death test's process: what the page was doing, and
+** the home folder its test environment made (whose own clean-up does not
+** run when the program ends). */
+void report_end(void) {
+  fprintf(stderr, "ended: checked=%d message=%s\n", driver_checked,
+          driver_message->label() ? driver_message->label() : "");
+  const char *home = getenv("HOME");
+  std::error_code ignored;
+  if (home && strstr(home, "tolvex_pages_home_")) std::filesystem::remove_all(home, ignored);
+}
+
+/* Every sample shows the bar in the extra buttons' row, every button
+** inactive, and the message of the work. */
+void expect_work_shown(const std::vector<Sample> &working, const char *message) {
+  for (const Sample &s : working) {
+    EXPECT_TRUE(s.bar_shown);
+    EXPECT_TRUE(s.buttons_inactive);
+    EXPECT_TRUE(s.extras_hidden);
+    EXPECT_EQ(s.message, message);
+  }
+}
+
+/* The check over 5,000 INF files keeps the window alive: the bar counts
+** up while it runs, exposes are drawn, every button stays inactive; the
+** outcome is that of the check without progress. */
+TEST_F(DriverPage, CheckShowsHowFarItHasComeAndTheWindowIsDrawnMeanwhile) {
+  for (bool with_copy : {true, false}) {
+    SCOPED_TRACE(with_copy ? "copy as the last file" : "no copy");
+    forget_check();
+    wizard->value(welcome_page);
+    std::filesystem::remove_all(system.root + "inf");
+    fill_inf_store(system.root + "inf", 5000, with_copy);
+    start_sampling();
+    click_widget(welcome_next(), false);
+    ASSERT_TRUE(wait_until([] { return driver_checked == 1; }, 300));
+    std::vector<Sample> working = stop_sampling();
+    settle();
+    ASSERT_GE(working.size(), 3u);
+    expect_work_shown(working, checking_text);
+    std::vector<long> counts;
+    for (const Sample &s : working) {
+      long n = checked_count(s.bar);
+      if (n < 0) {
+        EXPECT_EQ(s.bar, "Listing the installed INF files");
+        continue;
+      }
+      EXPECT_EQ(s.bar.substr(s.bar.find(" of ")), " of 5,000 installed INF files") << s.bar;
+      if (counts.empty() || counts.back() != n) counts.push_back(n);
+    }
+    EXPECT_GE(counts.size(), 3u);
+    for (size_t i = 1; i < counts.size(); i++) EXPECT_GT(counts[i], counts[i - 1]);
+    EXPECT_GE(exposes_served, 2);
+    RecordProperty(with_copy ? "texts_copy" : "texts_none", (int)counts.size());
+    RecordProperty(with_copy ? "exposes_copy" : "exposes_none", (int)exposes_served);
+
+    EXPECT_FALSE(driver_progress->visible());
+    if (with_copy) expect_installed_outcome(true);
+    else expect_install_outcome();
+    int flag = inf_list.installed[0];
+    EXPECT_EQ(check_infs_installed(), with_copy ? 0 : 1);  /* no hook: the plain check */
+    EXPECT_EQ(inf_list.installed[0], flag);
+    click_widget(driver_back);
+  }
+}
+
+std::string absent_devices(int count) {
+  std::string lines;
+  for (int i = 0; i < count; i++)
+    lines += "USB\\VID_16C0&PID_0483\\" + std::to_string(i) + "\t0\t0\tUSB\\VID_16C0&PID_0483\t" +
+             ID + "\t\n";
+  return lines;
+}
+
+/* "Update Driver" walks every device: the message says so, the bar counts
+** the devices, the page comes back as it was with the count. */
+TEST_F(DriverPage, UpdateDriverSaysWhatItIsDoingAndGivesThePageBack) {
+  install_payload_inf();
+  enter_from_welcome();
+  system.set_devices(absent_devices(300));
+  start_sampling();
+  click_widget(update_driver_button);
+  std::vector<Sample> working = stop_sampling();
+  ASSERT_GE(working.size(), 3u);
+  expect_work_shown(working, updating_text);
+  long most = -1;
+  for (const Sample &s : working) {
+    long n = checked_count(s.bar);
+    if (n < 0) EXPECT_EQ(s.bar, "Updating the connected devices");
+    else EXPECT_EQ(s.bar, "Checked " + s.bar.substr(8, s.bar.find(' ', 8) - 8) +
+                              " devices for reinstallation");
+    most = std::max(most, n);
+  }
+  EXPECT_GT(most, 0);
+  EXPECT_GE(exposes_served, 1);
+  EXPECT_STREQ(driver_message->label(), "USB Serial driver is installed.\n\n300 devices updated");
+  EXPECT_FALSE(driver_progress->visible());
+  EXPECT_TRUE(driver_next->active());
+  EXPECT_TRUE(driver_back->active());
+  EXPECT_TRUE(driver_cancel->active());
+  EXPECT_TRUE(update_driver_button->visible());
+  EXPECT_TRUE(update_driver_button->active());
+  EXPECT_FALSE(skip_driver_button->visible());
+  EXPECT_EQ(update_all_drivers(), 300);  /* without the page's progress */
+}
+
+/* The installation shows its message and the device walk, then goes on. */
+TEST_F(DriverPage, InstallationSaysWhatItIsDoing) {
+  enter_from_welcome();
+  expect_install_outcome();
+  system.set_devices(absent_devices(200));
+  start_sampling();
+  click_widget(driver_next);
+  std::vector<Sample> working = stop_sampling();
+  ASSERT_GE(working.size(), 2u);
+  expect_work_shown(working, installing_text);
+  EXPECT_EQ(working[0].bar, "Copying the INF file into the system's INF store");
+  EXPECT_GT(checked_count(working.back().bar), 0) << working.back().bar;
+  ASSERT_EQ(wizard->value(), folder_page);
+  EXPECT_EQ(driver_ok, 1);
+  EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
+  EXPECT_EQ(system.devices().find("\t0\t0\t"), std::string::npos);  /* every one flagged */
+}
+
+class DriverPageClose : public DriverPage {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  /* a process with its own display */
+    DriverPage::SetUp();
+  }
+  /* The death test's process runs this test again from the start, in the
+  ** environment of the EXPECT_EXIT: with TMPDIR as the program found it, it
+  ** makes the same folders as this one; the statement then points TMPDIR
+  ** at them again. */
+  void start_from_first_environment(void) {
+    if (had_tmpdir) setenv("TMPDIR", first_tmpdir.c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+  void back_to_this_system(void) { set_env("TMPDIR", system.tmp); }
+  void TearDown() override {
+    close_after = nullptr;
+    DriverPage::TearDown();
+  }
+};
+
+/* Closing the window while the check runs ends the program at once with
+** status 0; the extracted INF is whole and the store untouched. */
+TEST_F(DriverPageClose, DuringTheCheckEndsTheProgramAndLeavesNothingHalfWritten) {
+  fill_inf_store(system.root + "inf", 5000, false);
+  start_from_first_environment();
+  EXPECT_EXIT(
+      {
+        back_to_this_system();
+        atexit(report_end);
+        close_after = "Checked ";
+        start_sampling();
+        click_widget(welcome_next(), false);
+        wait_until([] { return driver_checked == 1; }, 300);
+        fprintf(stderr, "the check ran to its end\n");
+        _exit(3);
+      },
+      testing::ExitedWithCode(0),
+      "closing at: Checked [0-9,]+ of 5,000 installed INF files\n(.|\n)*ended: checked=0 ");
+  std::vector<std::string> folders;
+  for (auto &e : std::filesystem::directory_iterator(system.tmp))
+    folders.push_back(e.path().string());
+  ASSERT_EQ(folders.size(), 1u);
+  std::vector<std::string> written;
+  for (auto &e : std::filesystem::directory_iterator(folders[0]))
+    written.push_back(e.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>({"cdc_acm_class.inf"}));
+  EXPECT_EQ(read_text(folders[0] + "/cdc_acm_class.inf"), payload_text("cdc_acm_class.inf"));
+  std::vector<std::string> store = system.store();
+  ASSERT_EQ(store.size(), 5000u);
+  EXPECT_EQ(store.front(), "oem00000.inf");
+  EXPECT_EQ(store.back(), "oem04999.inf");
+}
+
+/* Closing the window while "Update Driver" flags devices ends the program
+** between two changes of the device list: every line is whole, the
+** flagged devices are the first ones, and no temporary list is left. */
+TEST_F(DriverPageClose, DuringTheDeviceUpdateEndsTheProgramBetweenTwoChanges) {
+  const int devices = 2000;
+  install_payload_inf();
+  system.set_devices(absent_devices(devices));
+  start_from_first_environment();
+  EXPECT_EXIT(
+      {
+        back_to_this_system();
+        atexit(report_end);
+        enter_from_welcome();
+        close_after = "Checked ";
+        start_sampling();
+        click_widget(update_driver_button);
+        fprintf(stderr, "the update ran to its end\n");
+        _exit(3);
+      },
+      testing::ExitedWithCode(0),
+      "closing at: Checked [0-9,]+ devices for reinstallation\n(.|\n)*ended: checked=1 "
+      "message=Updating the devices");
+  EXPECT_FALSE(std::filesystem::exists(system.root + "devices.tmp"));
+  std::string list = system.devices();
+  std::string flagged_line = "\t0\t20\t", plain_line = "\t0\t0\t";
+  int lines = 0, flagged = 0;
+  bool plain_seen = false, order_kept = true;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a cut last line";
+    std::string line = list.substr(at, end - at);
+    std::string want = "USB\\VID_16C0&PID_0483\\" + std::to_string(lines);
+    ASSERT_EQ(line.rfind(want + "\t", 0), 0u) << line;
+    bool is_flagged = line.find(flagged_line) != std::string::npos;
+    ASSERT_TRUE(is_flagged || line.find(plain_line) != std::string::npos) << line;
+    if (is_flagged) {
+      flagged++;
+      if (plain_seen) order_kept = false;
+    } else {
+      plain_seen = true;
+    }
+    lines++;
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, devices);
+  EXPECT_TRUE(order_kept);
+  EXPECT_GT(flagged, 0);
+  EXPECT_LT(flagged, devices);
+  RecordProperty("flagged_before_the_close", flagged);
 }
 
 }  // namespace

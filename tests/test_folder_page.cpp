@@ -528,6 +528,33 @@ TEST(FolderDoubleClick, ParentLineEntersTheParent) {
   EXPECT_EQ(menu_items(), ancestors_of(documents));
 }
 
+/* A subfolder whose path would not fit in 259 characters is never chosen
+** under a shortened name: a click or a double click leaves arduino_dir
+** empty and Next inactive, and the browser stays in its folder. */
+TEST(FolderDoubleClick, FolderTooLongToChooseKeepsTheBrowserWhereItIs) {
+  std::string deep = temp_root + "/";
+  while (deep.size() < 230) deep += "deep-folder/";
+  const std::string child(259 - deep.size(), 'n');
+  ASSERT_EQ(deep.size() + child.size() + 1, 260u);
+  fs::create_directories(deep + child);
+  go_to(deep);
+  ASSERT_NE(line_of(child + "/"), 0);
+  PageState before = page_state();
+  for (int clicks : {0, 1}) {
+    SCOPED_TRACE(clicks ? "double click" : "click");
+    highlight("../"); /* Next's state and arduino_dir from a folder that fits */
+    click_line(line_of(child + "/"), clicks);
+    EXPECT_EQ(std::string(arduino_dir), "");
+    EXPECT_FALSE(folder_next->active());
+    EXPECT_EQ(std::string(browse_dir), deep);
+    EXPECT_EQ(browser_lines(), before.lines);
+    EXPECT_EQ(menu_items(), before.items);
+    if (clicks) {
+      EXPECT_EQ(Fl::event_clicks(), -1);
+    }
+  }
+}
+
 /* ---- the path menu --------------------------------------------------------- */
 
 /* Entering a deep folder lists it and all its ancestors down to the root,

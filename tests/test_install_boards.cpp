@@ -2,7 +2,8 @@
 ** The board list merge keeps every line of the user's boards.txt that is
 ** not the board family's, byte for byte, appends the payload's list, and
 ** puts the result in place in one step: on every failure the user's list
-** stays whole and no temporary file is left.
+** stays whole and no temporary file is left. A link named like the
+** temporary file, or standing for the list, is never written through.
 */
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -134,6 +135,58 @@ TEST_F(Boards, LargeListIsMergedWhole) {
     if (i % 7 == 0) old += "tolvex" + std::to_string(i) + ".name=T\r\n";
   }
   EXPECT_EQ(merged(old), kept + payload);
+}
+
+/* ---- links and leftovers ------------------------------------------- */
+
+/* Whatever stands at boards.tmp (an old temporary file, a link to a file
+** outside the Arduino folder, a link to nothing) is removed and the list
+** is written through a fresh file: the outside stays as it was. */
+TEST_F(Boards, WhateverIsAtTheTemporaryNameIsNeverWrittenThrough) {
+  const std::string old = "user.name=Mine\ntolvex1.name=Old\n";
+  struct Case {
+    const char *what;
+    bool list_exists, outside_exists, is_link;
+  } cases[] = {
+      {"a link to an outside file, merging", true, true, true},
+      {"a link to an outside file, no list yet", false, true, true},
+      {"a link to nothing outside, merging", true, false, true},
+      {"a link to nothing outside, no list yet", false, false, true},
+      {"an old temporary file", true, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir fresh;
+    arduino = fresh / "Arduino/";
+    list = arduino + "hardware/tolvex/boards.txt";
+    make_dirs(arduino + "hardware/tolvex/");
+    ASSERT_TRUE(detect_fixture_release(arduino, "1.0-rc2"));
+    std::string outside = fresh / "outside.txt", temp = arduino + "hardware/tolvex/boards.tmp";
+    if (c.outside_exists) write_file(outside, "not the installer's\n");
+    if (c.is_link) ASSERT_EQ(symlink(outside.c_str(), temp.c_str()), 0);
+    else write_file(temp, "left over from an interrupted run\n");
+    if (c.list_exists) write_file(list, old);
+    ASSERT_EQ(merge(), 0) << last_error_text;
+    EXPECT_EQ(read_file(list), c.list_exists ? "user.name=Mine\n" + payload : payload);
+    EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.txt"});
+    EXPECT_EQ(exists(outside), c.outside_exists);
+    if (c.outside_exists) {
+      EXPECT_EQ(read_file(outside), "not the installer's\n");
+    }
+  }
+}
+
+/* A list that is a link is read through it and replaced by a file of its
+** own; the file it pointed to keeps its text. */
+TEST_F(Boards, AListThatIsALinkIsReplacedNotWrittenThrough) {
+  std::string outside = tmp / "shared-boards.txt";
+  write_file(outside, "user.name=Shared\ntolvex1.name=Old\n");
+  make_dirs(arduino + "hardware/tolvex/");
+  ASSERT_EQ(symlink(outside.c_str(), list.c_str()), 0);
+  ASSERT_EQ(merge(), 0) << last_error_text;
+  EXPECT_FALSE(is_link(list));
+  EXPECT_EQ(read_file(list), "user.name=Shared\n" + payload);
+  EXPECT_EQ(read_file(outside), "user.name=Shared\ntolvex1.name=Old\n");
 }
 
 /* ---- failures leave the list whole and no temporary file ------------ */

@@ -8,6 +8,7 @@
 */
 #include <gtest/gtest.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -31,6 +32,7 @@ class Dispatch : public ::testing::Test {
     library_questions.clear();
     detect("1.0-rc2");
   }
+  void TearDown() override { discard_jar_changes(); }
   void detect(const char *version) { ASSERT_TRUE(detect_fixture_release(arduino, version)); }
   std::string jar() const { return arduino + "lib/pde.jar"; }
   int index(const std::string &name) {
@@ -64,13 +66,17 @@ class Dispatch : public ::testing::Test {
     EXPECT_EQ(read_file(arduino + dest), payload_bytes(index(name))) << name;
     EXPECT_EQ(read_file(jar()), jar_before) << name;
   }
-  /* Installs a class and expects only the jar to change, in that entry. */
+  /* Installs a class and expects only the jar to change, in that entry,
+  ** once the pending rewrite is written. */
   void expect_patched(const std::string &name, const std::string &entry) {
     bool ok = false;
     std::map<std::string, std::string> old_entries = jar_entries(jar(), &ok);
     ASSERT_TRUE(ok);
     std::vector<std::string> listed = tree_list(arduino);
+    std::string jar_before = read_file(jar());
     EXPECT_EQ(install(name), 0) << name << ": " << last_error_text;
+    EXPECT_EQ(read_file(jar()), jar_before) << name << ": written before the run's last class";
+    EXPECT_EQ(write_jar_changes(), 0) << last_error_text;
     EXPECT_EQ(tree_list(arduino), listed) << name;
     std::map<std::string, std::string> entries = jar_entries(jar(), &ok);
     ASSERT_TRUE(ok);
@@ -198,6 +204,18 @@ TEST_F(Dispatch, ObsoleteCoreFileIsRemovedWhenPresent) {
   expect_skipped("cores/tolvex/obsolete_x.c");
 }
 
+/* An obsolete core file that is a link goes as a link: what it points to,
+** outside the Arduino folder, stays. */
+TEST_F(Dispatch, ObsoleteCoreFileThatIsALinkRemovesTheLinkOnly) {
+  std::string outside = tmp / "outside.c", link = arduino + "hardware/tolvex/cores/tolvex/obsolete_old.c";
+  write_file(outside, "not the installer's");
+  make_dirs(arduino + "hardware/tolvex/cores/tolvex/");
+  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  EXPECT_EQ(install("cores/tolvex/obsolete_old.c"), 0) << last_error_text;
+  EXPECT_FALSE(exists(link));
+  EXPECT_EQ(read_file(outside), "not the installer's");
+}
+
 TEST_F(Dispatch, MarkerIsComparedOnItsFirst27BytesOnly) {
   std::string old_file = arduino + "hardware/tolvex/cores/tolvex/obsolete_x.c";
   write_file(old_file, "an old core file");
@@ -264,6 +282,105 @@ TEST_F(Dispatch, AntivirusHintStaysAfterAFailure) {
   EXPECT_EQ(antivirus_hint, 1);
   EXPECT_EQ(install("1.0-rc2/Compiler.java"), 0);
   EXPECT_EQ(antivirus_hint, 0);
+}
+
+/* ---- the release's classes in one jar rewrite ------------------------- */
+
+class DispatchRun : public Dispatch {
+ protected:
+  void SetUp() override {
+    Dispatch::SetUp();
+    bool ok = false;
+    stock = jar_entries(jar(), &ok);
+    ASSERT_TRUE(ok);
+    for (int i = 0; i < PAYLOAD_COUNT; i++) {
+      const char *rest = skip_prefix(payload_name[i], "1.0-rc2/WINDOWS/");
+      if (!rest || !ends_with(rest, ".class")) continue;
+      if (first < 0) first = i;
+      last = i;
+      patched[rest] = payload_bytes(i);
+    }
+    ASSERT_EQ(patched.size(), 3u);
+    for (const auto &c : stock)
+      if (!patched.count(c.first)) patched[c.first] = c.second;
+  }
+  /* Entries from .. to, in order; the jar on disk stays as it was. */
+  void install_keeping_the_jar(int from, int to) {
+    std::string before = read_file(jar());
+    for (int i = from; i <= to; i++) {
+      ASSERT_EQ(install_entry(arduino.c_str(), i), 0) << payload_name[i] << ": " << last_error_text;
+      ASSERT_EQ(read_file(jar()), before) << "the jar changed at " << payload_name[i];
+    }
+  }
+  std::map<std::string, std::string> entries() {
+    bool ok = false;
+    std::map<std::string, std::string> e = jar_entries(jar(), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(unzip_test_ok(jar()));
+    return e;
+  }
+
+  std::map<std::string, std::string> stock, patched;
+  int first = -1, last = -1;
+};
+
+TEST_F(DispatchRun, ClassesReachTheJarTogetherAtTheEntryAfterTheLast) {
+  install_keeping_the_jar(0, last);
+  int pending_last = -1;
+  ASSERT_NE(jar_changes_pending(&pending_last), nullptr);
+  EXPECT_EQ(pending_last, last);
+  EXPECT_EQ(install_entry(arduino.c_str(), last + 1), 0) << last_error_text;
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  EXPECT_EQ(antivirus_hint, 0);
+  EXPECT_EQ(entries(), patched);
+  EXPECT_EQ(jar_names(jar()).size(), patched.size());
+}
+
+/* The entry after the last class fails on its own, and the jar has been
+** written before it. */
+TEST_F(DispatchRun, TheJarIsWrittenBeforeTheNextEntryIsInstalled) {
+  selected_libraries = {"Tlc5940"};
+  int next_write = index("1.0-rc2/libraries/Bounce/Bounce.cpp");
+  ASSERT_GT(next_write, last);
+  install_keeping_the_jar(0, last);
+  write_file(arduino + "libraries", "a file where the libraries go");
+  EXPECT_EQ(install_entry(arduino.c_str(), next_write), -1);
+  EXPECT_EQ(std::string(last_error_text),
+            "Unable to create directory \"" + arduino + "libraries/\".");
+  EXPECT_EQ(entries(), patched);
+}
+
+/* A call for an entry at or before the last class put in starts a new
+** run: the earlier run's classes are dropped unwritten. */
+TEST_F(DispatchRun, ANewRunDropsTheUnwrittenClasses) {
+  std::string before = read_file(jar());
+  install_keeping_the_jar(first, last - 1);
+  install_keeping_the_jar(first - 1, first - 1);
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  EXPECT_EQ(install_entry(arduino.c_str(), last + 1), 0);
+  EXPECT_EQ(read_file(jar()), before);
+  /* and a whole run after it patches the jar as usual */
+  install_keeping_the_jar(0, last);
+  EXPECT_EQ(install_entry(arduino.c_str(), PAYLOAD_COUNT - 1), 0) << last_error_text;
+  EXPECT_EQ(entries(), patched);
+}
+
+/* The new archive cannot be written (the jar's folder became a file):
+** the run stops at the entry after the last class with the jar's message
+** and the anti-virus advice, and the old jar is whole. */
+TEST_F(DispatchRun, AJarThatCannotBeWrittenStopsTheRunAndStaysOld) {
+  install_keeping_the_jar(0, last);
+  std::string before = read_file(jar());
+  ASSERT_EQ(rename((arduino + "lib").c_str(), (arduino + "lib-moved").c_str()), 0);
+  write_file(arduino + "lib", "a file where the jar's folder was");
+  set_error("%s", "stale message");
+  EXPECT_EQ(install_entry(arduino.c_str(), last + 1), -1);
+  EXPECT_STREQ(last_error_text, "Unable to write changes to \"lib/pde.jar\", replacing object "
+                                "\"processing/app/debug/Compiler.class\".");
+  EXPECT_EQ(antivirus_hint, 1);
+  EXPECT_EQ(read_file(arduino + "lib-moved/pde.jar"), before);
+  EXPECT_EQ(tree_list(arduino + "lib-moved/"), (std::vector<std::string>{"keywords.txt", "pde.jar"}));
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
 }
 
 /* Release 9.9 defines no location: every entry that needs one fails with

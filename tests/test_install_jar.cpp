@@ -3,12 +3,18 @@
 ** it, in a jar made by the JDK; every other entry keeps its bytes, the
 ** archive stays valid for `unzip -t`, and a jar that is missing, not a zip
 ** archive or cut short fails with the jar's location in the message and
-** is left as it was.
+** is left as it was. Classes reach the disk together, in one rewrite, and
+** a rewrite that cannot be written leaves the old jar; a jar holding two
+** entries of one name keeps exactly one, with the payload's bytes.
 */
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <algorithm>
 #include <string>
+
+#include <zip.h>
 
 #include "core.h"
 #include "install.h"
@@ -35,6 +41,16 @@ class Jar : public ::testing::Test {
     ASSERT_GE(editor45, 0);
     set_error("%s", "stale message");
   }
+  void TearDown() override { discard_jar_changes(); }
+  /* Puts a class in and writes the rewrite, checking that the jar on disk
+  ** does not change before the write. */
+  int patch_and_write(int index, const char *entry_name) {
+    std::string before = read_file(jar);
+    int put = patch_jar(arduino.c_str(), index, entry_name);
+    EXPECT_EQ(read_file(jar), before) << "the jar changed before the write";
+    if (put != 0) return put;
+    return write_jar_changes();
+  }
   std::map<std::string, std::string> entries() {
     bool ok = false;
     std::map<std::string, std::string> e = jar_entries(jar, &ok);
@@ -50,7 +66,7 @@ class Jar : public ::testing::Test {
 };
 
 TEST_F(Jar, ReplacesAnEntryTheJarHas) {
-  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0) << last_error_text;
+  ASSERT_EQ(patch_and_write(base, "processing/app/Base.class"), 0) << last_error_text;
   std::map<std::string, std::string> want = stock;
   want["processing/app/Base.class"] = payload_bytes(base);
   EXPECT_EQ(entries(), want);
@@ -59,7 +75,7 @@ TEST_F(Jar, ReplacesAnEntryTheJarHas) {
 
 TEST_F(Jar, AddsAnEntryTheJarLacks) {
   ASSERT_FALSE(stock.count("processing/app/Editor$45.class"));
-  ASSERT_EQ(patch_jar(arduino.c_str(), editor45, "processing/app/Editor$45.class"), 0);
+  ASSERT_EQ(patch_and_write(editor45, "processing/app/Editor$45.class"), 0);
   std::map<std::string, std::string> want = stock;
   want["processing/app/Editor$45.class"] = payload_bytes(editor45);
   EXPECT_EQ(entries(), want);
@@ -69,7 +85,7 @@ TEST_F(Jar, AddsAnEntryTheJarLacks) {
 }
 
 TEST_F(Jar, NameDifferingOnlyInCaseIsAddedAsNew) {
-  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/BASE.class"), 0);
+  ASSERT_EQ(patch_and_write(base, "processing/app/BASE.class"), 0);
   std::map<std::string, std::string> want = stock;
   want["processing/app/BASE.class"] = payload_bytes(base);
   EXPECT_EQ(entries(), want);
@@ -79,6 +95,7 @@ TEST_F(Jar, InstallingTwiceLeavesOneEntryPerName) {
   for (int round = 0; round < 2; round++) {
     ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
     ASSERT_EQ(patch_jar(arduino.c_str(), editor45, "processing/app/Editor$45.class"), 0);
+    ASSERT_EQ(write_jar_changes(), 0) << last_error_text;
   }
   std::vector<std::string> names = jar_names(jar);
   std::vector<std::string> unique = names;
@@ -93,7 +110,7 @@ TEST_F(Jar, InstallingTwiceLeavesOneEntryPerName) {
 }
 
 TEST_F(Jar, PatchedJarStillRunsInTheJdk) {
-  ASSERT_EQ(patch_jar(arduino.c_str(), editor45, "processing/app/Editor$45.class"), 0);
+  ASSERT_EQ(patch_and_write(editor45, "processing/app/Editor$45.class"), 0);
   std::string out;
   EXPECT_EQ(run_command("java -cp " + shell_quote(jar) + " processing.app.Base", &out), 0) << out;
   EXPECT_EQ(out, "open fixture\n");
@@ -152,6 +169,138 @@ TEST_F(Jar, IndexOutsideTheTableIsRefused) {
             "Unable to patch \"processing/app/Base.class\": there is no payload entry " +
                 std::to_string(PAYLOAD_COUNT) + ".");
   EXPECT_EQ(entries(), stock);
+}
+
+/* ---- one rewrite for all classes ------------------------------------ */
+
+TEST_F(Jar, ClassesReachTheDiskTogetherInOneWrite) {
+  std::string before = read_file(jar);
+  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
+  ASSERT_EQ(patch_jar(arduino.c_str(), editor45, "processing/app/Editor$45.class"), 0);
+  int last = -1;
+  ASSERT_NE(jar_changes_pending(&last), nullptr);
+  EXPECT_EQ(std::string(jar_changes_pending(nullptr)), arduino);
+  EXPECT_EQ(last, editor45);
+  EXPECT_EQ(read_file(jar), before);
+  EXPECT_EQ(tree_list(arduino + "lib/"), std::vector<std::string>{"pde.jar"});
+  ASSERT_EQ(write_jar_changes(), 0) << last_error_text;
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  std::map<std::string, std::string> want = stock;
+  want["processing/app/Base.class"] = payload_bytes(base);
+  want["processing/app/Editor$45.class"] = payload_bytes(editor45);
+  EXPECT_EQ(entries(), want);
+  EXPECT_EQ(write_jar_changes(), 0); /* nothing pending: nothing to do */
+  EXPECT_EQ(entries(), want);
+}
+
+TEST_F(Jar, DiscardedChangesNeverReachTheJar) {
+  std::string before = read_file(jar);
+  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
+  discard_jar_changes();
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  EXPECT_EQ(write_jar_changes(), 0);
+  EXPECT_EQ(read_file(jar), before);
+}
+
+/* A class that fails drops the classes put in before it: the run stops
+** there, and none of its classes may reach the jar. */
+TEST_F(Jar, AFailedClassDropsTheWholeRewrite) {
+  std::string before = read_file(jar);
+  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
+  EXPECT_EQ(patch_jar(arduino.c_str(), PAYLOAD_COUNT, "processing/app/Editor.class"), -1);
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  EXPECT_EQ(write_jar_changes(), 0);
+  EXPECT_EQ(read_file(jar), before);
+  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
+  write_file(arduino + "lib/pde.jar", "no longer a jar");
+  TempDir other_tmp; /* a jar that does not open, in another folder */
+  std::string other = other_tmp / "Arduino/";
+  EXPECT_EQ(patch_jar(other.c_str(), base, "processing/app/Base.class"), -1);
+  EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\".");
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  EXPECT_EQ(read_file(jar), "no longer a jar");
+}
+
+/* The folder of the jar becomes a file between the first class and the
+** write, so the new archive has nowhere to go: the old jar stays whole and
+** the message names the class put in last. */
+TEST_F(Jar, AWriteThatFailsKeepsTheOldJarAndNamesTheLastClass) {
+  std::string moved = arduino + "lib-moved/";
+  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
+  ASSERT_EQ(patch_jar(arduino.c_str(), editor45, "processing/app/Editor$45.class"), 0);
+  std::string before = read_file(jar);
+  ASSERT_EQ(rename((arduino + "lib").c_str(), moved.c_str()), 0);
+  write_file(arduino + "lib", "a file where the jar's folder was");
+  EXPECT_EQ(write_jar_changes(), -1);
+  EXPECT_STREQ(last_error_text, "Unable to write changes to \"lib/pde.jar\", adding object "
+                                "\"processing/app/Editor$45.class\".");
+  EXPECT_EQ(jar_changes_pending(nullptr), nullptr);
+  EXPECT_EQ(read_file(moved + "pde.jar"), before);
+  EXPECT_EQ(tree_list(moved), std::vector<std::string>{"pde.jar"});
+}
+
+/* A folder that is not the pending rewrite's gets a rewrite of its own. */
+TEST_F(Jar, AnotherFolderStartsItsOwnRewrite) {
+  TempDir other_tmp;
+  std::string other = other_tmp / "Arduino/";
+  make_dirs(other + "lib/");
+  ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(other + "lib/pde.jar")), 0);
+  std::string before = read_file(jar);
+  ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
+  ASSERT_EQ(patch_jar(other.c_str(), editor45, "processing/app/Editor$45.class"), 0);
+  ASSERT_EQ(write_jar_changes(), 0) << last_error_text;
+  EXPECT_EQ(read_file(jar), before);
+  bool ok = false;
+  std::map<std::string, std::string> want = stock;
+  want["processing/app/Editor$45.class"] = payload_bytes(editor45);
+  EXPECT_EQ(jar_entries(other + "lib/pde.jar", &ok), want);
+  EXPECT_TRUE(ok);
+}
+
+/* ---- a jar with two entries of one name ------------------------------- */
+
+/* Adds an entry "processing/app/Base.clasz" holding bytes, then renames it
+** in the file's local header and central directory to Base.class, so the
+** jar holds two entries of that name (libzip itself refuses to add one). */
+void add_second_base_class(const std::string &jar, const std::string &bytes) {
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), 0, &error);
+  ASSERT_NE(za, nullptr);
+  zip_source_t *src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+  ASSERT_NE(src, nullptr);
+  ASSERT_GE(zip_file_add(za, "processing/app/Base.clasz", src, 0), 0);
+  ASSERT_EQ(zip_close(za), 0);
+  std::string data = read_file(jar);
+  const std::string from = "processing/app/Base.clasz", to = "processing/app/Base.class";
+  int renamed = 0;
+  for (size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + 1)) {
+    data.replace(at, from.size(), to);
+    renamed++;
+  }
+  ASSERT_EQ(renamed, 2) << "the name is in the local header and the central directory";
+  write_file(jar, data);
+}
+
+TEST_F(Jar, TwoEntriesOfOneNameBecomeOneWithThePayloadsBytes) {
+  const std::string second = "\xca\xfe\xba\xbe a second, older Base.class\n";
+  add_second_base_class(jar, second);
+  std::vector<std::string> both = jar_entries_named(jar, "processing/app/Base.class");
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0], stock["processing/app/Base.class"]);
+  EXPECT_EQ(both[1], second);
+  std::string listing;
+  ASSERT_EQ(run_command("unzip -l " + shell_quote(jar), &listing), 0);
+  EXPECT_NE(listing.find("processing/app/Base.class"), listing.rfind("processing/app/Base.class"));
+
+  ASSERT_EQ(patch_and_write(base, "processing/app/Base.class"), 0) << last_error_text;
+  EXPECT_EQ(jar_entries_named(jar, "processing/app/Base.class"),
+            std::vector<std::string>{payload_bytes(base)});
+  std::map<std::string, std::string> want = stock;
+  want["processing/app/Base.class"] = payload_bytes(base);
+  EXPECT_EQ(entries(), want); /* consistent again: libzip's check accepts it */
+  EXPECT_EQ(jar_names(jar).size(), stock.size());
+  ASSERT_EQ(run_command("unzip -l " + shell_quote(jar), &listing), 0);
+  EXPECT_EQ(listing.find("processing/app/Base.class"), listing.rfind("processing/app/Base.class"));
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 **
 ** Covered: the body as built, Install greying the buttons and arming the
 ** first step, a full run of every entry ending on the finish page, single
-** steps, failures at the first and later entries, and the failure text
-** for both administrator answers, with and without the anti-virus advice.
+** steps, the pacing by elapsed time (with exact timers and with timers
+** that wait at least 20 ms, as on Windows), failures at the first and later
+** entries, the failure text for both administrator answers, with and
+** without the anti-virus advice, and every line of the longest failure
+** text readable in its scrollable area.
 */
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -22,6 +26,8 @@
 #include "install.h"
 #include "platform.h"
 #include "test_ui_pages_support.h"
+/* after gtest: Xlib's macros (None, Bool) clash with its names */
+#include <FL/Fl_Text_Editor.H>
 
 /* ---- the dispatcher's stand-in --------------------------------------- */
 
@@ -36,6 +42,7 @@ struct Call {
   int install_index;
   std::string status, caption;
   bool any_button_active;
+  std::chrono::steady_clock::time_point at;
 };
 
 struct Recorder {
@@ -55,7 +62,8 @@ int install_entry(const char *dir, int index) {
                             install_status->label() ? install_status->label() : "(none)",
                             install_caption->label(),
                             install_back->active() || install_button->active() ||
-                                install_cancel->active()});
+                                install_cancel->active(),
+                            std::chrono::steady_clock::now()});
   if (index == recorder.fail_at) {
     recorder.failed_call = std::chrono::steady_clock::now();
     set_error("Unable to write \"%s\".", payload_name[index]);
@@ -104,6 +112,48 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+/* How long after entry k's turn (k / PAYLOAD_COUNT s after install_start,
+** on the real clock) call c came; negative when it came early. */
+double after_turn(const Call &c, int k) {
+  double at = std::chrono::duration<double>(c.at.time_since_epoch()).count();
+  return at - (install_start + (double)k / PAYLOAD_COUNT);
+}
+
+/* ---- timer and clock seams ------------------------------------------- */
+
+/* A timer like Windows': no wait is shorter than 20 ms. Counts the step
+** timeouts it arms. */
+int coarse_step_arms;
+void coarse_timeout(double seconds, Fl_Timeout_Handler handler) {
+  if (handler == install_step) coarse_step_arms++;
+  Fl::add_timeout(std::max(seconds, 0.02), handler);
+}
+
+/* A clock that stands still where the test puts it, for driving single
+** steps by hand. */
+double frozen_now;
+double frozen_clock(void) { return frozen_now; }
+
+/* Freezes the clock at the turn of entry k. */
+void clock_at_turn_of(int k) { frozen_now = install_start + (double)k / PAYLOAD_COUNT; }
+
+/* Restores the real clock and timer when a test ends. */
+struct Seams {
+  double (*clock)(void) = install_clock;
+  void (*timeout)(double, Fl_Timeout_Handler) = install_add_timeout;
+  ~Seams() {
+    install_clock = clock;
+    install_add_timeout = timeout;
+  }
+};
+
+std::string error_view_text(void) {
+  char *text = install_error_view->buffer()->text();
+  std::string copy = text;
+  free(text);
+  return copy;
+}
+
 /* The page ready for a run: on show, the recorder cleared, failing at
 ** fail_at. */
 void prepare_run(int fail_at, int fail_result = -1, int fail_hint = 0) {
@@ -127,12 +177,13 @@ bool install_pending(void) {
 /* ---- the body as built ------------------------------------------------ */
 
 TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
-  ASSERT_EQ(install_page->children(), 12);
+  ASSERT_EQ(install_page->children(), 13);
   EXPECT_EQ(install_page->child(5)->box(), FL_THIN_DOWN_BOX);  /* footer rule */
   EXPECT_EQ(install_page->child(6), install_caption);
   EXPECT_EQ(install_page->child(7), install_progress);
   EXPECT_EQ(install_page->child(8), install_status);
-  EXPECT_EQ(install_page->child(9), install_back);
+  EXPECT_EQ(install_page->child(9), install_error_view);
+  EXPECT_EQ(install_page->child(10), install_back);
 
   /* The caption is measured for the longest text it will need. */
   fl_font(FL_HELVETICA, 16);
@@ -167,6 +218,19 @@ TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
   EXPECT_EQ(install_status->labelfont(), FL_HELVETICA);
   EXPECT_EQ(install_status->labelsize(), 12);
   EXPECT_EQ(install_status->align(), ALIGN_149);
+  EXPECT_TRUE(install_status->visible());
+
+  /* The failure text's area: the status box's place and size, read-only,
+  ** hidden until a failure. */
+  EXPECT_EQ(install_error_view->x(), 64);
+  EXPECT_EQ(install_error_view->y(), 136);
+  EXPECT_EQ(install_error_view->w(), 372);
+  EXPECT_EQ(install_error_view->h(), 160);
+  EXPECT_EQ(dynamic_cast<Fl_Text_Editor *>((Fl_Widget *)install_error_view), nullptr);
+  ASSERT_NE(install_error_view->buffer(), nullptr);
+  EXPECT_EQ(install_error_view->textfont(), FL_HELVETICA);
+  EXPECT_EQ(install_error_view->textsize(), 12);
+  EXPECT_FALSE(install_error_view->visible());
 
   EXPECT_TRUE(install_back->active());
   EXPECT_TRUE(install_button->active());
@@ -240,23 +304,38 @@ TEST(InstallPage, FullRunHandlesEveryEntryInOrderAndEndsOnTheFinishPage) {
   EXPECT_FALSE(install_pending());
   /* 0.01 s, then 1 / PAYLOAD_COUNT s per entry: one second in all */
   EXPECT_GE(elapsed, 0.95);
+  EXPECT_LT(elapsed, 1.5);
   settle();
   EXPECT_TRUE(finish_page->visible());
   EXPECT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
 }
 
-/* One step at a time, called directly: after entry i the bar shows i + 1
-** and the next timeout is armed, the last one to install_done. */
+/* One step at a time, called directly with the clock standing at entry
+** i's turn: after entry i the bar shows i + 1 and the next timeout is
+** armed for the next entry's turn, the last one to install_done. Before
+** its turn a step installs nothing and waits on. */
 TEST(InstallPage, EachStepAdvancesTheBarAndArmsTheNext) {
+  Seams seams;
+  install_clock = frozen_clock;
   prepare_run(-1);
+  install_start = 100.0;
   const int steps[] = {0, 1, 359, PAYLOAD_COUNT - 2, PAYLOAD_COUNT - 1};
   for (int i : steps) {
     SCOPED_TRACE("step " + std::to_string(i));
     Fl::remove_timeout(install_step);
     Fl::remove_timeout(install_done);
     install_index = i;
+    clock_at_turn_of(i);
+    frozen_now -= 0.0005; /* not yet its turn */
+    size_t calls = recorder.calls.size();
     install_step(nullptr);
-    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.size(), calls);
+    EXPECT_EQ(install_index, i);
+    EXPECT_TRUE(Fl::has_timeout(install_step));
+    Fl::remove_timeout(install_step);
+    clock_at_turn_of(i);
+    install_step(nullptr);
+    ASSERT_EQ(recorder.calls.size(), calls + 1);
     EXPECT_EQ(recorder.calls.back().index, i);
     EXPECT_EQ(install_index, i + 1);
     EXPECT_EQ(install_progress->value(), (float)(i + 1));
@@ -272,19 +351,72 @@ TEST(InstallPage, EachStepAdvancesTheBarAndArmsTheNext) {
 }
 
 TEST(InstallPage, StatusShowsTheNameAfterItsLastSlash) {
+  Seams seams;
+  install_clock = frozen_clock;
   int slashless = -1, nested = payload_find("libraries/OneWire/OneWire.cpp");
   for (int i = 0; i < PAYLOAD_COUNT && slashless < 0; i++)
     if (!strchr(payload_name[i], '/')) slashless = i;
   ASSERT_GE(slashless, 0);
   ASSERT_GE(nested, 0);
   prepare_run(-1);
+  install_start = 100.0;
   install_index = slashless;
+  clock_at_turn_of(slashless);
   install_step(nullptr);
   EXPECT_EQ(install_status->label(), payload_name[slashless]);  /* the whole name, attached */
   install_index = nested;
+  clock_at_turn_of(nested);
   install_step(nullptr);
   EXPECT_STREQ(install_status->label(), "OneWire.cpp");
   Fl::remove_timeout(install_step);
+}
+
+/* ---- pacing by elapsed time ---------------------------------------------- */
+
+/* With exact timers no entry is installed before its turn, k /
+** PAYLOAD_COUNT s after the start, and none long after it. */
+TEST(InstallPacing, NoEntryBeforeItsTurn) {
+  prepare_run(-1);
+  install_button->do_callback();
+  ASSERT_TRUE(wait_until([] { return wizard->value() == finish_page; }, 30));
+  ASSERT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
+  double latest = 0;
+  for (int k = 0; k < PAYLOAD_COUNT; k++) {
+    ASSERT_GE(after_turn(recorder.calls[k], k), 0.0) << "entry " << k;
+    latest = std::max(latest, after_turn(recorder.calls[k], k));
+  }
+  EXPECT_LT(latest, 0.3);
+}
+
+/* Timers that wait at least 20 ms, as Windows' do: the run still takes
+** about one second, each timer call installing every entry whose turn has
+** come, in order, with the bar and the name of each entry as before. */
+TEST(InstallPacing, CoarseTimersStillTakeAboutOneSecond) {
+  Seams seams;
+  install_add_timeout = coarse_timeout;
+  coarse_step_arms = 0;
+  prepare_run(-1);
+  auto pressed = std::chrono::steady_clock::now();
+  install_button->do_callback();
+  ASSERT_TRUE(wait_until([] { return wizard->value() == finish_page; }, 30));
+  double elapsed = seconds_since(pressed);
+  EXPECT_GE(elapsed, 0.95);
+  EXPECT_LT(elapsed, 1.5);
+  ASSERT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    const Call &c = recorder.calls[i];
+    SCOPED_TRACE("call " + std::to_string(i));
+    EXPECT_EQ(c.index, i);
+    EXPECT_EQ(c.progress, (float)i);
+    EXPECT_EQ(c.status, display_name(i));
+    EXPECT_GE(after_turn(c, i), 0.0);
+    if (HasFailure()) break;
+  }
+  /* about 1 s / 20 ms timer calls, each handling several entries */
+  EXPECT_LE(coarse_step_arms, 60);
+  EXPECT_GE(coarse_step_arms, 20);
+  EXPECT_EQ(install_progress->value(), 0.0f);
+  EXPECT_FALSE(install_pending());
 }
 
 /* ---- failures ------------------------------------------------------------- */
@@ -293,18 +425,22 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
   struct Case {
     int k, result, hint;
     unsigned (*uid)(void);
-    bool admin;
+    bool admin, coarse;
   };
   const Case cases[] = {
-      {0, -1, 0, user_uid, false},
-      {1, -1, 1, root_uid, true},
-      {437, -2, 1, user_uid, false},
-      {PAYLOAD_COUNT - 1, -1, 0, root_uid, true},
+      {0, -1, 0, user_uid, false, false},
+      {1, -1, 1, root_uid, true, false},
+      {437, -2, 1, user_uid, false, false},
+      {PAYLOAD_COUNT - 1, -1, 0, root_uid, true, false},
+      {0, -1, 1, user_uid, false, true},
+      {437, -1, 0, root_uid, true, true},
   };
   unsigned (*saved_uid)(void) = plat_effective_uid;
+  Seams seams;
   for (const Case &c : cases) {
-    SCOPED_TRACE("failure at " + std::to_string(c.k));
+    SCOPED_TRACE("failure at " + std::to_string(c.k) + (c.coarse ? ", coarse timers" : ""));
     plat_effective_uid = c.uid;
+    install_add_timeout = c.coarse ? coarse_timeout : seams.timeout;
     prepare_run(c.k, c.result, c.hint);
     install_button->do_callback();
     ASSERT_TRUE(wait_until([] { return !install_pending(); }, 30));
@@ -319,9 +455,10 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
     EXPECT_EQ(install_index, c.k);
     EXPECT_STREQ(install_caption->label(), "ERROR !!!");
     std::string message = std::string("Unable to write \"") + payload_name[c.k] + "\".";
-    EXPECT_EQ(std::string(install_status->label()),
-              expected_error_text(message, c.admin, c.hint != 0));
-    EXPECT_EQ(install_status->label(), install_error_text());  /* its static buffer */
+    EXPECT_EQ(error_view_text(), expected_error_text(message, c.admin, c.hint != 0));
+    EXPECT_EQ(error_view_text(), install_error_text());
+    EXPECT_TRUE(install_error_view->visible());
+    EXPECT_FALSE(install_status->visible());
     EXPECT_TRUE(install_cancel->active());
     EXPECT_FALSE(install_back->active());
     EXPECT_FALSE(install_button->active());
@@ -332,19 +469,66 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
 }
 
 TEST(InstallPage, TheFailureWaitsATenthOfASecondBeforeShowing) {
+  Seams seams;
+  install_clock = frozen_clock;
   prepare_run(3);
   on_install(install_button, nullptr);
   Fl::remove_timeout(install_step);  /* steps driven here, not by the loop */
   install_index = 3;
+  clock_at_turn_of(3);
   install_step(nullptr);
   EXPECT_TRUE(Fl::has_timeout(install_failed));
   EXPECT_FALSE(Fl::has_timeout(install_step));
   EXPECT_EQ(install_index, 3);
   EXPECT_STREQ(install_caption->label(), "Files to be installed:");
   EXPECT_FALSE(install_cancel->active());
+  EXPECT_FALSE(install_error_view->visible());
   ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(install_failed); }, 5));
   EXPECT_GE(seconds_since(recorder.failed_call), 0.09);
   EXPECT_STREQ(install_caption->label(), "ERROR !!!");
+  EXPECT_TRUE(install_error_view->visible());
+}
+
+/* The longest failure text a real run shows (a long message, the
+** "Run as Administrator" advice, the running-IDE and the anti-virus
+** paragraphs) needs more lines than the area holds; every character of it
+** can be scrolled into view inside the area, above the footer rule, so no
+** line is cut off at the right or lost below. */
+TEST(InstallPage, EveryLineOfTheLongestFailureTextCanBeRead) {
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+  plat_effective_uid = user_uid;
+  prepare_run(-1);
+  on_install(install_button, nullptr);
+  Fl::remove_timeout(install_step);
+  set_error("Unable to write changes to \"lib/pde.jar\", replacing object "
+            "\"processing/app/preproc/PdePartialTokenTypes.class\".");
+  antivirus_hint = 1;
+  install_failed(nullptr);
+  ASSERT_TRUE(drawn());
+  std::string text = error_view_text();
+  ASSERT_EQ(text, install_error_text());
+  ASSERT_NE(text.find(kAntivirusAdvice + 1), std::string::npos);
+
+  Fl_Text_Display *v = install_error_view;
+  EXPECT_LE(v->y() + v->h(), 312);  /* above the footer rule */
+  fl_font(v->textfont(), v->textsize());
+  int line_height = fl_height();
+  int lines = v->count_lines(0, (int)text.size(), true) + 1;
+  EXPECT_GT(lines * line_height, v->h()) << "the text fits without scrolling";
+  EXPECT_GE(lines, 13);
+
+  for (int pos = 0; pos < (int)text.size(); pos++) {
+    if (text[pos] == '\n') continue;
+    v->insert_position(pos);
+    v->show_insert_position();
+    int x = 0, y = 0;
+    ASSERT_TRUE(v->position_to_xy(pos, &x, &y)) << "character " << pos << " cannot be shown";
+    ASSERT_GE(x, v->x()) << pos;
+    ASSERT_LT(x + (int)fl_width(text[pos]), v->x() + v->w()) << "character " << pos << " is cut off";
+    ASSERT_GE(y, v->y()) << pos;
+    ASSERT_LE(y + line_height, v->y() + v->h()) << pos;
+  }
+  plat_effective_uid = saved_uid;
 }
 
 /* ---- the failure text ----------------------------------------------------- */

@@ -3,8 +3,8 @@
 ** fixture IDE folders built by make_fixture_ide: every entry lands where
 ** the naming scheme says and nothing else changes; faults stop the run
 ** with the right message; a full disk and a run killed at many points
-** leave the jar opening with each entry old or new and the board list
-** old or new.
+** leave the jar opening with the stock classes or all the release's
+** classes, and the board list old or new.
 */
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -102,24 +103,20 @@ std::string prepare_ide(const std::string &version, const std::string &dir) {
   return std::string();
 }
 
-/* The jar holds every stock entry, each class entry is old or new, and
-** nothing else is in it; unzip agrees that it is whole. */
-void expect_jar_old_or_new(const std::string &jar, const std::map<std::string, std::string> &stock,
-                           const Plan &plan) {
+/* The jar is whole (unzip agrees) and holds either the stock entries or
+** the stock entries with every class of the release: never some classes
+** of the release beside old ones. */
+void expect_jar_stock_or_patched(const std::string &jar,
+                                 const std::map<std::string, std::string> &stock,
+                                 const Plan &plan) {
   bool ok = false;
   std::map<std::string, std::string> now = jar_entries(jar, &ok);
   ASSERT_TRUE(ok) << "the jar does not open";
   EXPECT_TRUE(unzip_test_ok(jar));
-  for (const auto &e : stock) EXPECT_TRUE(now.count(e.first)) << e.first << " lost";
-  for (const auto &e : now) {
-    auto c = plan.classes.find(e.first);
-    auto s = stock.find(e.first);
-    bool is_old = s != stock.end() && s->second == e.second;
-    bool is_new = c != plan.classes.end() && payload_bytes(c->second) == e.second;
-    EXPECT_TRUE(is_old || is_new) << e.first << " is neither old nor new";
-  }
-  std::vector<std::string> names = jar_names(jar);
-  EXPECT_EQ(names.size(), now.size()) << "an entry name occurs twice";
+  std::map<std::string, std::string> patched = stock;
+  for (const auto &c : plan.classes) patched[c.first] = payload_bytes(c.second);
+  EXPECT_TRUE(now == stock || now == patched) << "the jar holds part of the release's classes";
+  EXPECT_EQ(jar_names(jar).size(), now.size()) << "an entry name occurs twice";
 }
 
 void expect_boards_old_or_new(const std::string &dir, const Plan &plan) {
@@ -315,7 +312,7 @@ TEST_P(WholeInstall, FaultsStopTheRunAndLeaveJarAndBoardListWhole) {
       EXPECT_EQ(read_file(d + "lib/pde.jar"), jar_bytes);
       EXPECT_EQ(antivirus_hint, 1);
     } else {
-      expect_jar_old_or_new(d + "lib/pde.jar", stock, plan);
+      expect_jar_stock_or_patched(d + "lib/pde.jar", stock, plan);
     }
     if (is_file(d + "hardware/tolvex/boards.txt")) {
       EXPECT_EQ(read_file(d + "hardware/tolvex/boards.txt"), kOldBoards);
@@ -339,7 +336,7 @@ TEST_P(WholeInstall, DestinationTooLongStopsTheRun) {
   std::string error = last_error_text;
   EXPECT_NE(error.find("\": the path is longer than 259 characters."), std::string::npos) << error;
   for (const std::string &rel : tree_list(deep)) EXPECT_LE(deep.size() + rel.size(), 259u) << rel;
-  expect_jar_old_or_new(deep + "lib/pde.jar", stock, plan);
+  expect_jar_stock_or_patched(deep + "lib/pde.jar", stock, plan);
   EXPECT_EQ(read_file(deep + "hardware/tolvex/boards.txt"), kOldBoards);
 }
 
@@ -393,7 +390,7 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
       std::string d = tmp / ("run" + std::to_string(runs++) + "/");
       fs::copy(templ, d, fs::copy_options::recursive);
       install_and_kill(d, point, delay);
-      expect_jar_old_or_new(d + "lib/pde.jar", stock, plan);
+      expect_jar_stock_or_patched(d + "lib/pde.jar", stock, plan);
       expect_boards_old_or_new(d, plan);
       for (const std::string &rel : tree_list(d))
         if (starts(rel, "lib/pde.jar.") || rel == "hardware/tolvex/boards.tmp") leftovers++;
@@ -507,31 +504,56 @@ TEST_P(FullDisk, InstallUntilTheDiskIsFull) {
     std::string m = last_error_text;
     RecordProperty("full_at_" + std::to_string(extra) + "k", payload_name[failed]);
     EXPECT_TRUE(is_disk_full_message(m)) << payload_name[failed] << ": " << m;
-    expect_jar_old_or_new(dir + "lib/pde.jar", stock, plan);
+    expect_jar_stock_or_patched(dir + "lib/pde.jar", stock, plan);
     expect_boards_old_or_new(dir, plan);
     expect_no_temporary_files();
   }
   EXPECT_GE(failures, 4);
 }
 
+/* The classes go in without touching the disk; the write of the new
+** archive fails at the entry after the last class, naming the class put
+** in last with its verb, and leaves the jar. */
 TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
   if (!mount_disk(1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
   ASSERT_EQ(detect_version(dir.c_str()), 1);
   std::string jar = dir + "lib/pde.jar", old = read_file(jar);
   fill_disk();
+  int last_class = 0;
+  for (const auto &c : plan.classes) last_class = std::max(last_class, c.second);
   std::string replaced = version + "/WINDOWS/processing/app/Base.class";
   std::string added = version + "/WINDOWS/processing/app/debug/Compiler.class";
   ASSERT_TRUE(stock.count("processing/app/Base.class"));
   ASSERT_FALSE(stock.count("processing/app/debug/Compiler.class"));
-  EXPECT_EQ(install_entry(dir.c_str(), payload_index(replaced)), -1);
-  EXPECT_STREQ(last_error_text, "Unable to write changes to \"lib/pde.jar\", replacing object "
-                                "\"processing/app/Base.class\".");
-  EXPECT_EQ(install_entry(dir.c_str(), payload_index(added)), -1);
-  EXPECT_STREQ(last_error_text, "Unable to write changes to \"lib/pde.jar\", adding object "
-                                "\"processing/app/debug/Compiler.class\".");
-  EXPECT_EQ(antivirus_hint, 1);
+  struct {
+    std::string name;
+    const char *message;
+  } cases[] = {
+      {replaced, "Unable to write changes to \"lib/pde.jar\", replacing object "
+                 "\"processing/app/Base.class\"."},
+      {added, "Unable to write changes to \"lib/pde.jar\", adding object "
+              "\"processing/app/debug/Compiler.class\"."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(install_entry(dir.c_str(), payload_index(c.name)), 0) << last_error_text;
+    EXPECT_EQ(install_entry(dir.c_str(), last_class + 1), -1);
+    EXPECT_STREQ(last_error_text, c.message);
+    EXPECT_EQ(antivirus_hint, 1);
+    EXPECT_EQ(read_file(jar), old);
+    EXPECT_TRUE(unzip_test_ok(jar));
+    expect_no_temporary_files();
+  }
+  /* every class of the release, in table order as in a whole run */
+  std::map<int, std::string> by_index;
+  for (const auto &c : plan.classes) by_index[c.second] = c.first;
+  for (const auto &c : by_index)
+    ASSERT_EQ(install_entry(dir.c_str(), c.first), 0) << c.second << ": " << last_error_text;
+  EXPECT_EQ(install_entry(dir.c_str(), last_class + 1), -1);
+  std::string m = last_error_text;
+  EXPECT_EQ(m.rfind("Unable to write changes to \"lib/pde.jar\", ", 0), 0u) << m;
+  EXPECT_NE(m.find(" object \"" + by_index.rbegin()->second + "\"."), std::string::npos) << m;
   EXPECT_EQ(read_file(jar), old);
-  EXPECT_TRUE(unzip_test_ok(jar));
   expect_no_temporary_files();
 }
 

@@ -79,6 +79,11 @@ bool exists(const std::string &path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool is_link(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string payload_bytes(int index) {
   return std::string(reinterpret_cast<const char *>(payload_data[index]), payload_size[index]);
 }
@@ -171,6 +176,26 @@ std::vector<std::string> jar_names(const std::string &jar) {
   }
   zip_discard(za);
   return names;
+}
+
+std::vector<std::string> jar_entries_named(const std::string &jar, const std::string &name) {
+  std::vector<std::string> found;
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (!za) return found;
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; i++) {
+    const char *entry = zip_get_name(za, (zip_uint64_t)i, 0);
+    zip_stat_t st;
+    if (!entry || name != entry || zip_stat_index(za, (zip_uint64_t)i, 0, &st) != 0) continue;
+    std::string data((size_t)st.size, '\0');
+    zip_file_t *f = zip_fopen_index(za, (zip_uint64_t)i, 0);
+    if (f && (st.size == 0 || zip_fread(f, &data[0], st.size) == (zip_int64_t)st.size))
+      found.push_back(data);
+    if (f) zip_fclose(f);
+  }
+  zip_discard(za);
+  return found;
 }
 
 bool detect_fixture_release(const std::string &folder, const std::string &version) {

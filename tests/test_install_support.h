@@ -35,6 +35,8 @@ bool is_file(const std::string &path);
 bool is_dir(const std::string &path);
 /* Anything at all at path (a dangling link counts). */
 bool exists(const std::string &path);
+/* path itself is a symbolic link. */
+bool is_link(const std::string &path);
 
 /* The payload entry's bytes; the index of a name (-1 when absent). */
 std::string payload_bytes(int index);
@@ -57,6 +59,9 @@ bool unzip_test_ok(const std::string &archive);
 std::map<std::string, std::string> jar_entries(const std::string &jar, bool *ok);
 /* Every entry name, duplicates included, in archive order. */
 std::vector<std::string> jar_names(const std::string &jar);
+/* The bytes of every entry called name, in archive order (an archive may
+** hold several). */
+std::vector<std::string> jar_entries_named(const std::string &jar, const std::string &name);
 
 /* Marks folder as the fixture payload's release version and detects it. */
 bool detect_fixture_release(const std::string &folder, const std::string &version);

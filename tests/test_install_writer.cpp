@@ -2,10 +2,12 @@
 ** The confined writer creates the folders of a destination one level at a
 ** time and only below its base, writes the entry's bytes whole, refuses
 ** any destination that would leave the base or does not fit in 259
-** characters, and names every failure by folder + rest.
+** characters, and names every failure by folder + rest. A link where the
+** file goes is replaced by the file; linked folders on the way are used.
 */
 #include <gtest/gtest.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -46,6 +48,53 @@ TEST_F(Writer, CreatesEveryLevelThenTheFileAndRewritesOnTheSecondCall) {
   ASSERT_EQ(write_payload_file(base.c_str(), "hardware/tolvex/cores/tolvex/", "main.cpp", core), 0);
   EXPECT_EQ(tree_list(base), before);
   EXPECT_EQ(read_file(base + "hardware/tolvex/cores/tolvex/main.cpp"), payload_bytes(core));
+}
+
+/* A link standing where the file goes (to a file or a folder outside the
+** base, or to nothing) is replaced by the file; what it pointed to stays
+** as it was and nothing is created outside. */
+TEST_F(Writer, ALinkWhereTheFileGoesIsReplacedNotWrittenThrough) {
+  struct Case {
+    const char *what;
+    int outside; /* 0 nothing, 1 a file, 2 a folder */
+  } cases[] = {{"a link to an outside file", 1},
+               {"a link to an outside folder", 2},
+               {"a link to nothing", 0}};
+  std::string dest = base + "hardware/tolvex/cores/tolvex/main.cpp";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string outside = tmp / "outside";
+    run_command("rm -rf " + shell_quote(outside) + " " + shell_quote(base + "hardware"));
+    if (c.outside == 1) write_file(outside, "not the installer's");
+    if (c.outside == 2) make_dirs(outside + "/");
+    make_dirs(base + "hardware/tolvex/cores/tolvex/");
+    ASSERT_EQ(symlink(outside.c_str(), dest.c_str()), 0);
+    ASSERT_EQ(write_payload_file(base.c_str(), "hardware/tolvex/cores/tolvex/", "main.cpp", core), 0)
+        << error();
+    EXPECT_FALSE(is_link(dest));
+    EXPECT_EQ(read_file(dest), payload_bytes(core));
+    EXPECT_EQ(exists(outside), c.outside != 0);
+    if (c.outside == 1) {
+      EXPECT_EQ(read_file(outside), "not the installer's");
+    }
+    if (c.outside == 2) {
+      EXPECT_EQ(tree_list(outside + "/"), std::vector<std::string>{});
+    }
+  }
+}
+
+/* Users keep libraries in linked folders: a folder on the way that is a
+** link is followed. */
+TEST_F(Writer, LinkedFoldersOnTheWayAreFollowed) {
+  std::string elsewhere = tmp / "my-libraries/";
+  make_dirs(elsewhere);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (base + "libraries").c_str()), 0);
+  int fade = payload_index("libraries/DmxSimple/examples/FadeUp/FadeUp.pde");
+  ASSERT_GE(fade, 0);
+  ASSERT_EQ(write_payload_file(base.c_str(), "libraries/", "DmxSimple/examples/FadeUp/FadeUp.pde",
+                               fade), 0) << error();
+  EXPECT_TRUE(is_link(base + "libraries"));
+  EXPECT_EQ(read_file(elsewhere + "DmxSimple/examples/FadeUp/FadeUp.pde"), payload_bytes(fade));
 }
 
 TEST_F(Writer, CreatesTheFoldersInsideRest) {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core.h"
+#include "png_image.h"
 
 /* The huge-header fixture asks for 4 TB of pixels; under AddressSanitizer
 ** such a request must fail like a real allocator's rather than abort. */

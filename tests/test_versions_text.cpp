@@ -1,8 +1,8 @@
 /*
 ** The supported versions line for fixture payloads whose release folder
-** names run past its 255-character limit. Each case is its own program
-** (the line is built once per run), linked with its own payload table;
-** tests/ui.cmake names the folders VERSION_A to VERSION_D.
+** names run past its 255-character limit. Each case is its own program,
+** linked with its own payload table; tests/ui.cmake names the folders
+** VERSION_A to VERSION_D. Every call gives the same line.
 */
 #include <string>
 
@@ -26,6 +26,7 @@ void check_fixture(size_t c_length) {
 TEST(SupportedVersionsText, CutsTheNameThatReachesTheLimit) {
   check_fixture(20);
   std::string text = supported_versions_text();
+  EXPECT_EQ(std::string(supported_versions_text()), text) << "a second call differs";
   EXPECT_EQ(text, a + ", " + b + ", " + c.substr(0, 11));
   EXPECT_EQ(text.size(), 255u);
 }
@@ -33,6 +34,7 @@ TEST(SupportedVersionsText, CutsTheNameThatReachesTheLimit) {
 TEST(SupportedVersionsText, StopsBeforeANameStartingBeyond252) {
   check_fixture(9);
   std::string text = supported_versions_text();
+  EXPECT_EQ(std::string(supported_versions_text()), text) << "a second call differs";
   EXPECT_EQ(text, a + ", " + b + ", " + c);
   EXPECT_EQ(text.size(), 253u);
 }
@@ -40,6 +42,7 @@ TEST(SupportedVersionsText, StopsBeforeANameStartingBeyond252) {
 TEST(SupportedVersionsText, GoesOnAfterExactly252) {
   check_fixture(8);
   std::string text = supported_versions_text();
+  EXPECT_EQ(std::string(supported_versions_text()), text) << "a second call differs";
   EXPECT_EQ(text, a + ", " + b + ", " + c + ", " + d.substr(0, 1));
   EXPECT_EQ(text.size(), 255u);
 }

@@ -238,6 +238,8 @@ TEST(Pages, WelcomePageAsBuilt) {
   check_page(welcome_page, rows);
 }
 
+void check_children(Fl_Group *page, int first, const std::vector<Expected> &rows);
+
 TEST(Pages, DriverPageAsBuilt) {
   std::vector<Expected> rows;
   add_header(&rows, "Virtual Serial Driver", "Install support for USB Serial");
@@ -251,7 +253,16 @@ TEST(Pages, DriverPageAsBuilt) {
   rows.push_back(footer(260, "Next", on_next, false));
   rows.push_back(button(320, 260, 150, "Skip Driver Install", nullptr, false, false));
   rows.push_back(button(30, 260, 120, "Update Driver", nullptr, false, false));
-  check_page(driver_page, rows);
+  ASSERT_EQ(driver_page->children(), (int)rows.size() + 1);
+  check_children(driver_page, 0, rows);
+  /* Last, in the row of the two extra buttons: the bar of the long work. */
+  Fl_Widget *bar = driver_page->child((int)rows.size());
+  EXPECT_EQ(bar, driver_progress);
+  EXPECT_EQ(bar->x(), 32);
+  EXPECT_EQ(bar->y(), 260);
+  EXPECT_EQ(bar->w(), 436);
+  EXPECT_EQ(bar->h(), 26);
+  EXPECT_FALSE(bar->visible());
   EXPECT_EQ(driver_message, driver_page->child(5));
   EXPECT_EQ(driver_back, driver_page->child(7));
   EXPECT_EQ(driver_cancel, driver_page->child(8));
@@ -320,6 +331,13 @@ TEST(Pages, HeadersShareOneIcon) {
   Fl_Group *const inner[] = {driver_page, folder_page, library_page, install_page};
   for (Fl_Group *page : inner) EXPECT_EQ(page->child(3)->image(), header_icon);
   EXPECT_EQ(finish_page->child(4)->image(), header_icon);
+}
+
+/* The welcome page has built the line once already; later calls give the
+** same line, not the list appended again. */
+TEST(Pages, VersionsLineIsTheSameOnEveryCall) {
+  for (int call = 0; call < 3; call++)
+    EXPECT_STREQ(supported_versions_text(), "0022, 1.0-rc1, 1.0-rc2") << "call " << call;
 }
 
 /* ---- make_label ---------------------------------------------------------- */
@@ -512,6 +530,15 @@ TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+}
+
+/* The window's close (the system's close button, or Escape) ends the
+** program as Cancel does. */
+TEST(Ending, ClosingTheWindowExitsWithStatusZero) {
+  EXPECT_EQ(main_window->callback(), on_close);
+  int status = status_after_callback(main_window);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Ending, OnCancelExitsWithStatusZero) {

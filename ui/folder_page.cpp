@@ -104,14 +104,17 @@ void on_browser_select(Fl_Widget *, void *) {
   int clicks = Fl::event_clicks();
   if (!text) return;
   copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
-  if (strcmp(text, "../") == 0)
-    trim_to_parent(arduino_dir);
-  else if (strlen(arduino_dir) + strlen(text) < sizeof arduino_dir)
-    append_bounded(arduino_dir, sizeof arduino_dir, text);
-  else
+  bool parent = strcmp(text, "../") == 0;
+  bool fits = parent || strlen(arduino_dir) + strlen(text) < sizeof arduino_dir;
+  if (!fits)
     arduino_dir[0] = '\0'; /* never choose a shortened folder name */
-  if (clicks > 0) {
-    Fl::event_clicks(-1);
+  else if (parent)
+    trim_to_parent(arduino_dir);
+  else
+    append_bounded(arduino_dir, sizeof arduino_dir, text);
+  if (clicks > 0) Fl::event_clicks(-1);
+  /* A folder too long to enter leaves the browser where it is. */
+  if (clicks > 0 && fits) {
     copy_bounded(browse_dir, sizeof browse_dir, arduino_dir);
     load_browser();
     folder_browser->redraw();

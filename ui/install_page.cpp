@@ -1,15 +1,23 @@
 /*
 ** The install page: "Install" starts a chain of one-shot timeouts that
 ** hands every payload entry, in table order, to the install dispatcher,
-** one entry per timeout so the progress bar and the file name are drawn
-** between entries. The first failure stops the chain and shows the
-** dispatcher's message with advice; after the last entry the wizard moves
-** on to the finish page. Nothing is retried or undone.
+** so the progress bar and the file name are drawn between entries. The
+** run is paced by elapsed time, not by counting timer calls: entry k is
+** due k / PAYLOAD_COUNT seconds after the start, and each timer call
+** installs every entry whose turn has come, then re-arms itself. A run
+** takes about one second whether the system's timers are exact or fire
+** only every 15 ms. The first failure stops the chain and shows the
+** dispatcher's message with advice in a scrollable text area, so every
+** line of it can be read; after the last entry the wizard moves on to
+** the finish page. Nothing is retried or undone.
 */
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
+
 #include <FL/Fl.H>
+#include <FL/Fl_Text_Display.H>
 
 #include "driver.h"
 #include "install.h"
@@ -19,7 +27,21 @@ enum { INSTALL_ERROR_SIZE = 1024 };
 
 Fl_Box *install_caption, *install_status;
 Fl_Progress *install_progress;
+Fl_Text_Display *install_error_view;
 int install_index;
+double install_start;
+
+static const double FIRST_STEP_DELAY = 0.01, FAILURE_DELAY = 0.1;
+
+static double steady_seconds(void) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+static void toolkit_timeout(double seconds, Fl_Timeout_Handler handler) {
+  Fl::add_timeout(seconds, handler);
+}
+double (*install_clock)(void) = steady_seconds;
+void (*install_add_timeout)(double, Fl_Timeout_Handler) = toolkit_timeout;
 
 static const char kNotAdminAdvice[] =
     "%s\n\nYou may need to run this installer with administrator access to install all "
@@ -45,8 +67,11 @@ const char *install_error_text(void) {
   return text;
 }
 
-/* The nominal delays of a whole run add up to one second. */
-static double step_delay(void) { return PAYLOAD_COUNT > 0 ? 1.0 / PAYLOAD_COUNT : 0.0; }
+/* When entry k (k = PAYLOAD_COUNT: the finish page) is due; the delays of
+** a whole run add up to one second. */
+static double due_time(int k) {
+  return PAYLOAD_COUNT > 0 ? install_start + (double)k / PAYLOAD_COUNT : install_start;
+}
 
 static const char *display_name(const char *name) {
   const char *slash = strrchr(name, '/');
@@ -61,25 +86,30 @@ void install_done(void *) {
 void install_failed(void *) {
   install_cancel->activate();
   install_caption->label("ERROR !!!");
-  install_status->label(install_error_text());
+  install_error_view->buffer()->text(install_error_text());
+  install_status->hide();
+  install_error_view->show();
 }
 
+/* Installs every entry whose turn has come, from install_index on, then
+** re-arms itself for the next one's turn (or the finish page's). */
 void install_step(void *) {
   if (install_index < 0 || install_index >= PAYLOAD_COUNT) {
     install_done(nullptr);
     return;
   }
-  install_status->label(display_name(payload_name[install_index]));
-  if (install_entry(arduino_dir, install_index) < 0) {
-    Fl::add_timeout(0.1, install_failed);
-    return;
+  while (install_index < PAYLOAD_COUNT && due_time(install_index) <= install_clock()) {
+    install_status->label(display_name(payload_name[install_index]));
+    if (install_entry(arduino_dir, install_index) < 0) {
+      install_add_timeout(FAILURE_DELAY, install_failed);
+      return;
+    }
+    install_index++;
+    install_progress->value((float)install_index);
   }
-  install_index++;
-  install_progress->value((float)install_index);
-  if (install_index <= PAYLOAD_COUNT - 1)
-    Fl::add_timeout(step_delay(), install_step);
-  else
-    Fl::add_timeout(step_delay(), install_done);
+  double wait = due_time(install_index) - install_clock();
+  install_add_timeout(wait > 0 ? wait : 0, install_index < PAYLOAD_COUNT ? install_step
+                                                                          : install_done);
 }
 
 void on_install(Fl_Widget *, void *) {
@@ -89,7 +119,10 @@ void on_install(Fl_Widget *, void *) {
   install_index = 0;
   install_progress->value(0);
   install_caption->label("Files to be installed:");
-  Fl::add_timeout(0.01, install_step);
+  install_error_view->hide();
+  install_status->show();
+  install_start = install_clock() + FIRST_STEP_DELAY;
+  install_add_timeout(FIRST_STEP_DELAY, install_step);
 }
 
 void build_install_body(void) {
@@ -103,4 +136,13 @@ void build_install_body(void) {
   install_status->labelfont(FL_HELVETICA);
   install_status->labelsize(12);
   install_status->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  /* In the status box's place: a failure text needs more lines than fit. */
+  install_error_view = new Fl_Text_Display(64, 136, 372, 160);
+  install_error_view->buffer(new Fl_Text_Buffer());
+  install_error_view->box(FL_FLAT_BOX);
+  install_error_view->color(FL_BACKGROUND_COLOR);
+  install_error_view->textfont(FL_HELVETICA);
+  install_error_view->textsize(12);
+  install_error_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+  install_error_view->hide();
 }

@@ -15,6 +15,7 @@
 #include <FL/Fl_Wizard.H>
 
 #include "core.h"
+#include "png_image.h"
 
 /* ---- main window and wizard ---------------------------------------- */
 
@@ -47,10 +48,20 @@ void on_back(Fl_Widget *, void *);
 void on_next(Fl_Widget *, void *);
 void on_cancel(Fl_Widget *, void *);
 
+/* The window's close (and Escape): the program ends with status 0, as on
+** Cancel. While work_running is set it only sets close_requested, and the
+** work ends the program at a point where nothing is half-written. */
+extern int work_running, close_requested;
+void on_close(Fl_Widget *, void *);
+
 /* ---- driver page ----------------------------------------------------- */
+
+#include <FL/Fl_Progress.H>
 
 extern Fl_Box *driver_message;
 extern Fl_Button *skip_driver_button, *update_driver_button;
+/* Shown in the row of the two extra buttons while the long work runs. */
+extern Fl_Progress *driver_progress;
 /* driver_checked: the presence check has run; driver_ok: nothing is
 ** missing, or the installation succeeded. Neither is ever cleared. */
 extern int driver_checked, driver_ok;
@@ -114,10 +125,22 @@ void build_library_body(void);
 
 #include <FL/Fl_Progress.H>
 
+class Fl_Text_Display; /* its header brings in Xlib's macros */
+
 extern Fl_Box *install_caption, *install_status;
 extern Fl_Progress *install_progress;
+/* A failure's text: read-only, wrapped and scrollable, shown in place of
+** install_status. */
+extern Fl_Text_Display *install_error_view;
 /* The payload index install_step handles next. */
 extern int install_index;
+/* When entry 0 is due, on install_clock; entry k is due k / PAYLOAD_COUNT
+** seconds later. */
+extern double install_start;
+/* Seams of the pacing: a steady clock in seconds, and the one-shot timer
+** (Fl::add_timeout). */
+extern double (*install_clock)(void);
+extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
 
 void on_install(Fl_Widget *, void *);
 void install_step(void *);

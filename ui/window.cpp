@@ -57,10 +57,12 @@ enum { VERSIONS_SIZE = 256, VERSIONS_MAX = VERSIONS_SIZE - 1,
        VERSIONS_FULL = VERSIONS_SIZE - 4 };
 
 /* Each release folder holds WINDOWS/directory_criteria.txt; the folder
-** names, in payload order, are the releases the installer supports. */
+** names, in payload order, are the releases the installer supports. The
+** line is built afresh on every call, so every call gives the same. */
 const char *supported_versions_text(void) {
   static char text[VERSIONS_SIZE];
-  static int len;
+  int len = 0;
+  text[0] = '\0';
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     int name_len = criteria_version_length(i);
     if (name_len < 0) continue;
@@ -89,6 +91,16 @@ void on_back(Fl_Widget *, void *) {
 
 /* Nothing is asked or rolled back: files already written stay. */
 void on_cancel(Fl_Widget *, void *) { exit(0); }
+
+int work_running, close_requested;
+
+/* Closing the window ends the program as Cancel does. During long work
+** the close is only noted: the work ends the program at its next report,
+** which comes between two steps, so no file is left half-written. */
+void on_close(Fl_Widget *, void *) {
+  if (work_running) close_requested = 1;
+  else exit(0);
+}
 
 /* ---- page frame ---------------------------------------------------- */
 
@@ -213,6 +225,7 @@ static void build_finish_page(void) {
 
 void build_interface(void) {
   main_window = new Fl_Window(WINDOW_W, WINDOW_H, "Tolvexkit 1.01 Installer");
+  main_window->callback(on_close);
   wizard = new Fl_Wizard(0, 0, WINDOW_W, WINDOW_H);
   build_welcome_page();
   header_icon = new png_image(payload_find("tolvex_icon.png"));
