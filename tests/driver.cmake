@@ -10,12 +10,11 @@ target_link_libraries(test_driver PRIVATE tolvex_driver tolvex_payload tolvex_te
   GTest::gtest_main)
 gtest_discover_tests(test_driver)
 
-# It also talks to the X server itself (exposes, the window's close), so
-# it links Xlib (libx11-dev comes with FLTK's development package).
-find_package(X11 REQUIRED)
+# Its exposes and the window's close go through the system (window
+# support).
 add_executable(test_driver_page ${CMAKE_CURRENT_LIST_DIR}/test_driver_page.cpp)
 target_link_libraries(test_driver_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
-  X11::X11 GTest::gtest_main)
+  GTest::gtest_main)
 gtest_discover_tests(test_driver_page)
 
 # One table of INF files through the stand-in's reader and through the

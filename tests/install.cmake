@@ -29,9 +29,14 @@ add_custom_command(OUTPUT ${_install_fixture}/ide.jar
   VERBATIM)
 add_custom_target(install_fixture_jar DEPENDS ${_install_fixture}/ide.jar)
 
+# The support code copies the jar and the fixture Arduino folders made at
+# build time (fixture_ides, see tests/CMakeLists.txt).
 add_library(install_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/test_install_support.cpp)
 target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_detect GTest::gtest
-  libzip::zip)
+  libzip::zip tolvex_test_support)
+target_compile_definitions(install_test_support PRIVATE
+  FIXTURE_JAR="${_install_fixture}/ide.jar" FIXTURE_IDES="${TOLVEX_FIXTURE_IDES}")
+add_dependencies(install_test_support install_fixture_jar fixture_ides)
 
 # test_install_<area>(<area> <payload library>)
 function(tolvex_install_test area payload)
@@ -39,9 +44,7 @@ function(tolvex_install_test area payload)
   target_link_libraries(test_install_${area} PRIVATE install_test_support ${payload}
     GTest::gtest_main)
   target_compile_definitions(test_install_${area} PRIVATE
-    FIXTURE_JAR="${_install_fixture}/ide.jar"
-    MAKE_FIXTURE_IDE="$<TARGET_FILE:make_fixture_ide>")
-  add_dependencies(test_install_${area} install_fixture_jar)
+    FIXTURE_JAR="${_install_fixture}/ide.jar")
   gtest_discover_tests(test_install_${area} DISCOVERY_TIMEOUT 30)
 endfunction()
 
@@ -51,4 +54,3 @@ tolvex_install_test(boards tolvex_install_fixture_payload)
 tolvex_install_test(jar tolvex_install_fixture_payload)
 tolvex_install_test(unsafe tolvex_install_unsafe_payload)
 tolvex_install_test(release tolvex_payload)
-add_dependencies(test_install_release make_fixture_ide)

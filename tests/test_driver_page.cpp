@@ -12,7 +12,7 @@
 ** The long work over the benchmark's store of 5,000 INF files and over
 ** long device lists: a sampling timeout, served only when the work lets
 ** the event loop run, records what the page shows and sends the window
-** expose events through the X server; a close sent the same way during the
+** expose events through the system; a close sent the same way during the
 ** work ends the program (a death test in a process of its own) and leaves
 ** every file whole.
 */
@@ -26,10 +26,10 @@
 
 #include "driver.h"
 #include "platform.h"
+#include "test_support.h"
 #include "test_system_support.h"
 #include "test_ui_pages_support.h"
-/* after gtest (see test_ui_pages_support.h) */
-#include <FL/x.H>
+#include "window_support.h"
 
 namespace {
 
@@ -77,6 +77,8 @@ Fl_Widget *folder_back(void) { return folder_page->child(folder_page->children()
 class DriverPage : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_ON_WINDOWS("runs over the POSIX stand-in's system: its INF store, device list and "
+                    "user id seam (test_driver_windows asks the real system)");
     dir = (base_folder / (std::string("tolvex_driver_page_") +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name()))
               .string();
@@ -92,7 +94,7 @@ class DriverPage : public ::testing::Test {
     Fl::remove_timeout(on_driver_check);
     driver_progress_ms = DRIVER_PROGRESS_MS;
     std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
   }
   /* The page as built, and no check run yet. */
   void forget_check(void) {
@@ -288,33 +290,10 @@ long checked_count(const std::string &text) {
   return i > 8 ? n : -1;
 }
 
-/* The system's close button: WM_DELETE_WINDOW through the X server. */
-void send_close(void) {
-  XEvent e;
-  memset(&e, 0, sizeof e);
-  e.xclient.type = ClientMessage;
-  e.xclient.window = fl_xid(main_window);
-  e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = (long)XInternAtom(fl_display, "WM_DELETE_WINDOW", False);
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(fl_display, fl_xid(main_window), False, NoEventMask, &e);
-  XFlush(fl_display);
-}
-
-/* An expose of the whole window, as the X server sends when the window is
-** uncovered. Sent to the window itself: with many test windows on one
-** display, the server would not expose a covered one. */
-void send_expose(void) {
-  XEvent e;
-  memset(&e, 0, sizeof e);
-  e.xexpose.type = Expose;
-  e.xexpose.window = fl_xid(main_window);
-  e.xexpose.width = main_window->w();
-  e.xexpose.height = main_window->h();
-  XSendEvent(fl_display, fl_xid(main_window), False, ExposureMask, &e);
-  XFlush(fl_display);
-}
+/* The system's close button, and an expose of the whole window as the
+** system sends when the window is uncovered; see window_support.h. */
+void send_close(void) { support::send_close(main_window); }
+void send_expose(void) { support::send_expose(main_window); }
 
 bool all_inactive(void) {
   Fl_Widget *const buttons[] = {driver_back, driver_cancel, driver_next, skip_driver_button,
@@ -510,8 +489,8 @@ class DriverPageClose : public DriverPage {
   ** makes the same folders as this one; the statement then points TMPDIR
   ** at them again. */
   void start_from_first_environment(void) {
-    if (had_tmpdir) setenv("TMPDIR", first_tmpdir.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (had_tmpdir) support::set_env("TMPDIR", first_tmpdir);
+    else support::unset_env("TMPDIR");
   }
   void back_to_this_system(void) { set_env("TMPDIR", system.tmp); }
   void TearDown() override {

@@ -9,17 +9,15 @@
 **
 ** The interface is built once per process, with HOME pointing at a temp
 ** folder prepared beforehand, so that the page starts in HOME/Documents/.
-** Arduino folders are made by make_fixture_ide from the shipped criteria.
-** Start-up with other homes runs this program again as a child process
-** (--start-up-probe), which builds the interface and reports the page.
+** Arduino folders are copies of those make_fixture_ide made at build time
+** from the shipped criteria. Start-up with other homes runs this program
+** again (--start-up-probe), which builds the interface and reports the
+** page. On Windows the page starts in the shell's Documents folder and the
+** root is a drive: the tests of HOME and of "/" are skipped there.
 */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -32,8 +30,10 @@
 #include <FL/x.H>
 
 #include "detect.h"
+#include "test_support.h"
 #include "test_ui_pages_support.h"
 #include "ui.h"
+#include "window_support.h"
 
 namespace fs = std::filesystem;
 
@@ -42,24 +42,19 @@ namespace {
 std::string temp_root;      /* every folder the tests make lives here */
 std::string documents;      /* HOME/Documents/ of the interface under test */
 std::string working_ide;    /* an Arduino folder to run from */
+std::string home_folder;    /* HOME of the interface under test */
 std::string self_path;      /* this program, for the start-up probes */
 
 /* ---- fixtures ------------------------------------------------------------ */
 
-/* Runs make_fixture_ide; false when it fails. */
+/* A copy of the fixture folder make_fixture_ide made at build time; false
+** when it cannot be made. */
 bool make_ide(const std::string &version, const std::string &state, const std::string &dest) {
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 1);
-    execl(MAKE_FIXTURE_IDE, MAKE_FIXTURE_IDE, version.c_str(), state.c_str(), dest.c_str(),
-          (char *)nullptr);
-    _exit(127);
-  }
-  int status = -1;
-  if (child < 0 || waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::string folder = dest;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::error_code ec;
+  fs::create_directories(fs::path(folder).parent_path(), ec);
+  return support::copy_tree(std::string(FIXTURE_IDES) + "/" + version + "-" + state, folder);
 }
 
 void make_dirs(const std::string &path) { fs::create_directories(path); }
@@ -102,30 +97,24 @@ bool make_documents(const std::string &home) {
   return true;
 }
 
+/* The fixture folders, made before the interface is built. */
+void make_fixtures(const std::string &home) {
+  temp_root = support::make_temp_folder("tolvex_folder");
+  working_ide = temp_root + "/working-ide/";
+  if (!make_documents(home) || !make_ide("0022", "stock", working_ide)) {
+    fprintf(stderr, "cannot copy the fixture folders from %s\n", FIXTURE_IDES);
+    exit(1);
+  }
+}
+
 class FolderEnvironment : public testing::Environment {
 public:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      fprintf(stderr, "test_folder_page needs an X display: run it under xvfb-run -a\n");
-      exit(1);
-    }
-    char root[] = "/tmp/tolvex_folder_XXXXXX";
-    if (!mkdtemp(root)) exit(1);
-    temp_root = root;
-    std::string home = temp_root + "/home";
-    working_ide = temp_root + "/working-ide/";
-    if (!make_documents(home) || !make_ide("0022", "stock", working_ide)) {
-      fprintf(stderr, "cannot make the fixture folders with %s\n", MAKE_FIXTURE_IDE);
-      exit(1);
-    }
-    setenv("HOME", home.c_str(), 1);
-    fl_open_display();
-    build_interface();
-  }
+  void SetUp() override { home_folder = support::start_window_test("test_folder_page", make_fixtures); }
   void TearDown() override {
-    if (chdir("/") != 0) perror("chdir");
     std::error_code ignored;
-    fs::remove_all(temp_root, ignored);
+    fs::current_path(fs::path(temp_root).parent_path(), ignored); /* out of what goes */
+    support::remove_tree(temp_root);
+    support::end_window_test(home_folder);
   }
 };
 
@@ -236,18 +225,19 @@ public:
 /* Runs in the working folder dir until destroyed. */
 class WorkingFolder {
 public:
-  explicit WorkingFolder(const std::string &dir) {
-    if (!getcwd(saved_, sizeof saved_)) saved_[0] = '\0';
-    ok_ = chdir(dir.c_str()) == 0;
+  explicit WorkingFolder(const std::string &dir) : saved_(fs::current_path(ec_)) {
+    if (!ec_) fs::current_path(dir, ec_);
   }
   ~WorkingFolder() {
-    if (saved_[0] && chdir(saved_) != 0) perror("chdir");
+    std::error_code ec;
+    fs::current_path(saved_, ec);
+    if (ec) fprintf(stderr, "cannot go back to %s\n", saved_.string().c_str());
   }
-  bool ok() const { return ok_; }
+  bool ok() const { return !ec_; }
 
 private:
-  char saved_[4096];
-  bool ok_;
+  std::error_code ec_;
+  fs::path saved_;
 };
 
 /* ---- the page as built ----------------------------------------------------- */
@@ -285,6 +275,7 @@ TEST(FolderBody, MenuAndBrowserBetweenHeaderAndFooter) {
 ** folders in the list, its ancestors in the menu (the first on show), and
 ** Next inactive as Documents is no Arduino folder. */
 TEST(FolderBody, StartsInTheDocumentsFolder) {
+  SKIP_ON_WINDOWS("the POSIX stand-in starts from HOME; Windows asks the shell");
   EXPECT_EQ(start_state.browse, documents);
   EXPECT_EQ(start_state.arduino, documents);
   EXPECT_EQ(start_state.items, ancestors_of(documents));
@@ -315,26 +306,13 @@ TEST(FolderBody, MenuItemsAreFlatAndRunTheJump) {
 /* ---- the starting folder ------------------------------------------------- */
 
 /* Sets or unsets HOME for one test and puts it back afterwards. */
-class HomeOverride {
+class HomeOverride : public support::SavedEnv {
 public:
-  HomeOverride() {
-    const char *home = getenv("HOME");
-    had_ = home != nullptr;
-    if (had_) saved_ = home;
-  }
-  ~HomeOverride() {
-    if (had_)
-      setenv("HOME", saved_.c_str(), 1);
-    else
-      unsetenv("HOME");
-  }
-
-private:
-  bool had_;
-  std::string saved_;
+  HomeOverride() : SavedEnv("HOME") {}
 };
 
 TEST(FolderStart, DocumentsThenHomeThenTheRoot) {
+  SKIP_ON_WINDOWS("the POSIX stand-in starts from HOME; Windows asks the shell");
   HomeOverride restore;
   const std::string base = temp_root + "/start/";
   make_dirs(base + "with-docs/Documents");
@@ -358,11 +336,11 @@ TEST(FolderStart, DocumentsThenHomeThenTheRoot) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.home ? c.home : "(unset)");
     if (!c.home)
-      unsetenv("HOME");
+      support::unset_env("HOME");
     else if (!*c.home)
-      setenv("HOME", "", 1);
+      support::set_env("HOME", "");
     else
-      setenv("HOME", (base + c.home).c_str(), 1);
+      support::set_env("HOME", (base + c.home));
     EXPECT_EQ(std::string(start_folder()), c.expected);
   }
 }
@@ -370,6 +348,7 @@ TEST(FolderStart, DocumentsThenHomeThenTheRoot) {
 /* A Documents path of 258 characters just fits with its '/'; one of 259
 ** leaves no room and the page starts in the root folder instead. */
 TEST(FolderStart, TooLongForTheTrailingSlashFallsBack) {
+  SKIP_ON_WINDOWS("the POSIX stand-in starts from HOME; Windows asks the shell");
   HomeOverride restore;
   for (size_t length : {258u, 259u}) {
     SCOPED_TRACE(length);
@@ -378,7 +357,7 @@ TEST(FolderStart, TooLongForTheTrailingSlashFallsBack) {
     home += std::string(fill / 2, 'h') + "/" + std::string(fill - fill / 2 - 1, 'i');
     ASSERT_EQ(home.size() + strlen("/Documents"), length);
     make_dirs(home + "/Documents");
-    setenv("HOME", home.c_str(), 1);
+    support::set_env("HOME", home);
     std::string expected = length == 258 ? home + "/Documents/" : "/";
     EXPECT_EQ(std::string(start_folder()), expected);
   }
@@ -622,6 +601,7 @@ TEST(FolderPathMenu, AmpersandAndUnderscoreStayInOneItem) {
 ** the working folder, here an Arduino folder, yet Next stays inactive:
 ** nothing may be installed relative to the working folder. */
 TEST(FolderPathMenu, AllDrivesNeverActivatesNext) {
+  SKIP_ON_WINDOWS("lists the POSIX root \"/\" and its folders; Windows lists drives");
   WorkingFolder cwd(working_ide);
   ASSERT_TRUE(cwd.ok());
   ASSERT_EQ(detect_version(""), 1) << "the working folder must look like an Arduino folder";
@@ -652,6 +632,7 @@ TEST(FolderPathMenu, AllDrivesNeverActivatesNext) {
 /* The parent of the root is the drive list too: highlighted or entered,
 ** it leaves Next inactive in an Arduino working folder. */
 TEST(FolderPathMenu, ParentOfTheRootIsTheDriveList) {
+  SKIP_ON_WINDOWS("lists the POSIX root \"/\" and its folders; Windows lists drives");
   WorkingFolder cwd(working_ide);
   ASSERT_TRUE(cwd.ok());
   go_to("/");
@@ -764,7 +745,9 @@ TEST(FolderRealEvents, ClicksOnTheBrowser) {
 
 /* Child side: builds the interface and prints what the page shows. */
 int start_up_probe(void) {
+#ifndef _WIN32
   fl_open_display();
+#endif
   build_interface();
   printf("browse=%s\narduino=%s\nnext=%d\nversion=%s\n", browse_dir, arduino_dir,
          folder_next->active() ? 1 : 0, version_prefix);
@@ -774,32 +757,18 @@ int start_up_probe(void) {
 /* Runs the probe with HOME set to home (nullptr: unset) in the working
 ** folder cwd; returns its report. */
 std::string run_probe(const char *home, const std::string &cwd) {
-  int out[2];
-  if (pipe(out) != 0) return "pipe failed";
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    if (home)
-      setenv("HOME", home, 1);
-    else
-      unsetenv("HOME");
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    execl(self_path.c_str(), self_path.c_str(), "--start-up-probe", (char *)nullptr);
-    _exit(127);
-  }
-  close(out[1]);
+  HomeOverride restore;
+  if (home)
+    support::set_env("HOME", home);
+  else
+    support::unset_env("HOME");
+  WorkingFolder in(cwd);
+  if (!in.ok()) return "cannot enter " + cwd;
   std::string report;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) report.append(buf, (size_t)n);
-  close(out[0]);
-  int status = -1;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    report += "exit status " + std::to_string(status) + "\n";
+  int status = support::run_command(support::quote_arg(support::native_path(self_path)) +
+                                        " --start-up-probe",
+                                    &report);
+  if (status != 0) report += "exit status " + std::to_string(status) + "\n";
   return report;
 }
 
@@ -807,6 +776,7 @@ std::string run_probe(const char *home, const std::string &cwd) {
 ** starting folder itself is an Arduino folder; with no home the page
 ** starts in "/", not in the working folder. */
 TEST(FolderStartUp, NextReflectsTheStartingFolder) {
+  SKIP_ON_WINDOWS("the POSIX stand-in starts from HOME; Windows asks the shell");
   const std::string base = temp_root + "/probe/";
   ASSERT_TRUE(make_ide("0022", "stock", base + "ide-docs/Documents"));
   make_dirs(base + "plain-docs/Documents/sub");
@@ -838,9 +808,8 @@ TEST(FolderStartUp, NextReflectsTheStartingFolder) {
 
 int main(int argc, char **argv) {
   if (argc == 2 && strcmp(argv[1], "--start-up-probe") == 0) return start_up_probe();
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self_path = n > 0 ? std::string(self, (size_t)n) : std::string(argv[0]);
+  std::error_code ec;
+  self_path = fs::absolute(argv[0], ec).string();
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new FolderEnvironment);
   testing::AddGlobalTestEnvironment(new StartStateRecorder);

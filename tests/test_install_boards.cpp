@@ -6,13 +6,13 @@
 ** temporary file, or standing for the list, is never written through.
 */
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "core.h"
 #include "install.h"
 #include "test_install_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -163,8 +163,11 @@ TEST_F(Boards, WhateverIsAtTheTemporaryNameIsNeverWrittenThrough) {
     ASSERT_TRUE(detect_fixture_release(arduino, "1.0-rc2"));
     std::string outside = fresh / "outside.txt", temp = arduino + "hardware/tolvex/boards.tmp";
     if (c.outside_exists) write_file(outside, "not the installer's\n");
-    if (c.is_link) ASSERT_EQ(symlink(outside.c_str(), temp.c_str()), 0);
-    else write_file(temp, "left over from an interrupted run\n");
+    if (c.is_link) {
+      MAKE_LINK_OR_NEXT_CASE(outside, temp, false, c.what);
+    } else {
+      write_file(temp, "left over from an interrupted run\n");
+    }
     if (c.list_exists) write_file(list, old);
     ASSERT_EQ(merge(), 0) << last_error_text;
     EXPECT_EQ(read_file(list), c.list_exists ? "user.name=Mine\n" + payload : payload);
@@ -182,7 +185,7 @@ TEST_F(Boards, AListThatIsALinkIsReplacedNotWrittenThrough) {
   std::string outside = tmp / "shared-boards.txt";
   write_file(outside, "user.name=Shared\ntolvex1.name=Old\n");
   make_dirs(arduino + "hardware/tolvex/");
-  ASSERT_EQ(symlink(outside.c_str(), list.c_str()), 0);
+  MAKE_LINK_OR_SKIP(outside, list, false);
   ASSERT_EQ(merge(), 0) << last_error_text;
   EXPECT_FALSE(is_link(list));
   EXPECT_EQ(read_file(list), "user.name=Shared\n" + payload);
@@ -223,7 +226,7 @@ TEST_F(BoardsFault, ListThatIsAFolderIsUnreadable) {
 
 TEST_F(BoardsFault, ListThatCannotBeQueriedIsUnreadable) {
   ASSERT_EQ(remove(list.c_str()), 0);
-  ASSERT_EQ(symlink("boards.txt", list.c_str()), 0); /* a loop: status fails */
+  MAKE_LINK_OR_SKIP("boards.txt", list, false); /* a loop: status fails */
   EXPECT_EQ(merge(), -1);
   EXPECT_STREQ(last_error_text, "Unable to read \"hardware/tolvex/boards.txt\".");
   EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.txt"});
@@ -239,7 +242,7 @@ TEST_F(BoardsFault, NewListBlockedByAFolderInPlaceOfTheTemporaryFile) {
 
 TEST_F(BoardsFault, NewListBlockedByAFileInPlaceOfItsFolder) {
   std::string hardware = arduino + "hardware";
-  run_command("rm -rf " + shell_quote(hardware));
+  ASSERT_TRUE(support::remove_tree(hardware));
   write_file(hardware, "not a folder");
   EXPECT_EQ(merge(), -1);
   EXPECT_EQ(std::string(last_error_text), "Unable to create directory \"" + hardware + "/\".");

@@ -8,7 +8,6 @@
 */
 #include <gtest/gtest.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -17,6 +16,7 @@
 #include "detect.h"
 #include "install.h"
 #include "test_install_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class Dispatch : public ::testing::Test {
     ASSERT_FALSE(tmp.path.empty());
     arduino = tmp / "Arduino/";
     make_dirs(arduino + "lib/");
-    ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(jar())), 0);
+    ASSERT_TRUE(copy_fixture_jar(jar()));
     selected_libraries.clear();
     library_questions.clear();
     detect("1.0-rc2");
@@ -148,7 +148,7 @@ TEST_F(Dispatch, ExamplesGoWhereTheirRuleSays) {
     TempDir fresh;
     arduino = fresh / "Arduino/";
     make_dirs(arduino + "lib/");
-    ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(jar())), 0);
+    ASSERT_TRUE(copy_fixture_jar(jar()));
     detect("1.0-rc2");
     selected_libraries = {"Tlc5940"};
     if (e.outcome == SKIPPED) expect_skipped(e.name);
@@ -210,7 +210,7 @@ TEST_F(Dispatch, ObsoleteCoreFileThatIsALinkRemovesTheLinkOnly) {
   std::string outside = tmp / "outside.c", link = arduino + "hardware/tolvex/cores/tolvex/obsolete_old.c";
   write_file(outside, "not the installer's");
   make_dirs(arduino + "hardware/tolvex/cores/tolvex/");
-  ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
+  MAKE_LINK_OR_SKIP(outside, link, false);
   EXPECT_EQ(install("cores/tolvex/obsolete_old.c"), 0) << last_error_text;
   EXPECT_FALSE(exists(link));
   EXPECT_EQ(read_file(outside), "not the installer's");

@@ -19,6 +19,7 @@
 #include "core.h"
 #include "install.h"
 #include "test_install_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class Jar : public ::testing::Test {
     arduino = tmp / "Arduino/";
     jar = arduino + "lib/pde.jar";
     make_dirs(arduino + "lib/");
-    ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(jar)), 0);
+    ASSERT_TRUE(copy_fixture_jar(jar));
     ASSERT_TRUE(detect_fixture_release(arduino, "1.0-rc2"));
     bool ok = false;
     stock = jar_entries(jar, &ok);
@@ -79,8 +80,9 @@ TEST_F(Jar, AddsAnEntryTheJarLacks) {
   std::map<std::string, std::string> want = stock;
   want["processing/app/Editor$45.class"] = payload_bytes(editor45);
   EXPECT_EQ(entries(), want);
-  std::string listing;
-  ASSERT_EQ(run_command("unzip -l " + shell_quote(jar), &listing), 0);
+  bool listed = false;
+  std::string listing = jar_listing(jar, &listed);
+  ASSERT_TRUE(listed);
   EXPECT_NE(listing.find("processing/app/Editor$45.class"), std::string::npos);
 }
 
@@ -110,9 +112,13 @@ TEST_F(Jar, InstallingTwiceLeavesOneEntryPerName) {
 }
 
 TEST_F(Jar, PatchedJarStillRunsInTheJdk) {
+  SKIP_ON_WINDOWS("runs the JDK's java, a program of the build host");
   ASSERT_EQ(patch_and_write(editor45, "processing/app/Editor$45.class"), 0);
   std::string out;
-  EXPECT_EQ(run_command("java -cp " + shell_quote(jar) + " processing.app.Base", &out), 0) << out;
+  EXPECT_EQ(support::run_command("java -cp " + support::quote_arg(jar) + " processing.app.Base 2>&1",
+                                 &out),
+            0)
+      << out;
   EXPECT_EQ(out, "open fixture\n");
 }
 
@@ -156,7 +162,7 @@ TEST_F(Jar, JarPathLongerThan259CharactersIsRefused) {
   std::string deep = tmp.path;
   while (deep.size() < 250) deep += "deep-folder/";
   make_dirs(deep + "lib/");
-  ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(deep + "lib/")), 0);
+  ASSERT_TRUE(copy_fixture_jar(deep + "lib/ide.jar"));
   ASSERT_TRUE(detect_fixture_release(deep, "1.0-rc2"));
   EXPECT_EQ(patch_jar(deep.c_str(), base, "processing/app/Base.class"), -1);
   EXPECT_STREQ(last_error_text,
@@ -244,7 +250,7 @@ TEST_F(Jar, AnotherFolderStartsItsOwnRewrite) {
   TempDir other_tmp;
   std::string other = other_tmp / "Arduino/";
   make_dirs(other + "lib/");
-  ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(other + "lib/pde.jar")), 0);
+  ASSERT_TRUE(copy_fixture_jar(other + "lib/pde.jar"));
   std::string before = read_file(jar);
   ASSERT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), 0);
   ASSERT_EQ(patch_jar(other.c_str(), editor45, "processing/app/Editor$45.class"), 0);
@@ -288,8 +294,9 @@ TEST_F(Jar, TwoEntriesOfOneNameBecomeOneWithThePayloadsBytes) {
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[0], stock["processing/app/Base.class"]);
   EXPECT_EQ(both[1], second);
-  std::string listing;
-  ASSERT_EQ(run_command("unzip -l " + shell_quote(jar), &listing), 0);
+  bool listed = false;
+  std::string listing = jar_listing(jar, &listed);
+  ASSERT_TRUE(listed);
   EXPECT_NE(listing.find("processing/app/Base.class"), listing.rfind("processing/app/Base.class"));
 
   ASSERT_EQ(patch_and_write(base, "processing/app/Base.class"), 0) << last_error_text;
@@ -299,7 +306,8 @@ TEST_F(Jar, TwoEntriesOfOneNameBecomeOneWithThePayloadsBytes) {
   want["processing/app/Base.class"] = payload_bytes(base);
   EXPECT_EQ(entries(), want); /* consistent again: libzip's check accepts it */
   EXPECT_EQ(jar_names(jar).size(), stock.size());
-  ASSERT_EQ(run_command("unzip -l " + shell_quote(jar), &listing), 0);
+  listing = jar_listing(jar, &listed);
+  ASSERT_TRUE(listed);
   EXPECT_EQ(listing.find("processing/app/Base.class"), listing.rfind("processing/app/Base.class"));
 }
 

@@ -10,9 +10,11 @@
 #include <sched.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
+#ifndef _WIN32
+#include <sys/mount.h> /* the full disk: a tmpfs of its own */
+#include <sys/wait.h>  /* killed runs: a child process */
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "detect.h"
 #include "install.h"
 #include "test_install_support.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -85,11 +88,8 @@ std::vector<std::string> folders_of(const std::string &path) {
 }
 
 std::string make_ide(const std::string &version, const std::string &dest) {
-  std::string out;
-  int status = run_command(std::string(MAKE_FIXTURE_IDE) + " " + shell_quote(version) +
-                               " stock " + shell_quote(dest),
-                           &out);
-  return status == 0 ? std::string() : "make_fixture_ide failed: " + out;
+  return copy_fixture_ide(version, "stock", dest) ? std::string()
+                                                  : "cannot copy the fixture folder to " + dest;
 }
 
 /* Prepares a fixture IDE: a user board list with an old family line, and
@@ -342,6 +342,7 @@ TEST_P(WholeInstall, DestinationTooLongStopsTheRun) {
 
 /* ---- killed runs ------------------------------------------------------ */
 
+#ifndef _WIN32
 /* Installs the whole release in a child that reports each finished entry
 ** on a pipe; the child is killed after `entries` reports and a delay. */
 void install_and_kill(const std::string &dir, int entries, int delay_us) {
@@ -371,7 +372,11 @@ void install_and_kill(const std::string &dir, int entries, int delay_us) {
       << "the child failed on its own: " << status;
 }
 
+#endif
+
 TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
+  SKIP_ON_WINDOWS("kills a child process midway through the install (fork and kill)");
+#ifndef _WIN32
   std::string templ = tmp / "template/";
   ASSERT_EQ(prepare_ide(version, templ), "");
   int first_class = PAYLOAD_COUNT, last_class = 0;
@@ -406,6 +411,7 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
   }
   RecordProperty("kills", runs);
   RecordProperty("temporary_files_left", leftovers);
+#endif
 }
 
 /* ---- a full disk -------------------------------------------------------- */
@@ -415,9 +421,12 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
 class FullDisk : public ::testing::TestWithParam<const char *> {
  protected:
   void SetUp() override {
+    SKIP_ON_WINDOWS("a small disk of its own is a tmpfs mount");
+#ifndef _WIN32
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     ASSERT_FALSE(tmp.path.empty());
     if (unshare(CLONE_NEWNS) == 0) mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+#endif
     version = GetParam();
     plan = plan_for(version);
     templ = tmp / "template/";
@@ -428,17 +437,24 @@ class FullDisk : public ::testing::TestWithParam<const char *> {
     selected_libraries = std::set<std::string>(std::begin(kTicked), std::end(kTicked));
   }
   void TearDown() override {
+#ifndef _WIN32
     if (mounted) umount2(disk.c_str(), MNT_DETACH);
+#endif
   }
   /* Mounts a tmpfs of kb kilobytes at tmp/disk/ and copies the template
   ** to disk/Arduino/; false when the system refuses the mount. */
   bool mount_disk(int kb) {
+#ifdef _WIN32
+    (void)kb;
+    return false;
+#else
     if (mounted) umount2(disk.c_str(), MNT_DETACH);
     mounted = false;
     disk = tmp / "disk/";
     make_dirs(disk);
     std::string options = "size=" + std::to_string(kb) + "k";
     if (mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+#endif
     mounted = true;
     dir = disk + "Arduino/";
     std::error_code ec;

@@ -7,8 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "core.h"
 #include "detect.h"
 #include "install.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -32,17 +31,9 @@ bool library_selected(const char *name) {
   return selected_libraries.count(name) > 0;
 }
 
-TempDir::TempDir() {
-  char pattern[] = "/tmp/tolvex-install-XXXXXX";
-  const char *made = mkdtemp(pattern);
-  path = made ? std::string(made) + "/" : std::string();
-}
+TempDir::TempDir() : path(support::make_temp_folder("tolvex-install") + "/") {}
 
-TempDir::~TempDir() {
-  if (path.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path, ec);
-}
+TempDir::~TempDir() { support::remove_tree(path); }
 
 std::string read_file(const std::string &path, bool *ok) {
   std::ifstream in(path, std::ios::binary);
@@ -75,13 +66,13 @@ bool is_dir(const std::string &path) {
 }
 
 bool exists(const std::string &path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
 }
 
 bool is_link(const std::string &path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
 std::string payload_bytes(int index) {
@@ -118,27 +109,57 @@ std::vector<std::string> added_entries(const std::vector<std::string> &before,
   return added;
 }
 
-int run_command(const std::string &command, std::string *output) {
-  std::string full = command + " 2>&1";
-  FILE *p = popen(full.c_str(), "r");
-  if (!p) return -1;
-  char chunk[4096];
-  size_t n;
-  std::string text;
-  while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) text.append(chunk, n);
-  int status = pclose(p);
-  if (output) *output = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shell_quote(const std::string &s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
+#ifdef _WIN32
+/* Windows has no unzip: libzip's consistency check, then every entry read
+** to its end, where libzip compares its CRC. Said once per program. */
 bool unzip_test_ok(const std::string &archive) {
-  return run_command("unzip -tq " + shell_quote(archive)) == 0;
+  static bool told = false;
+  if (!told) {
+    printf("note: not on Windows: unzip -t; archives are checked with libzip (consistency "
+           "check, every entry read and its CRC compared)\n");
+    told = true;
+  }
+  bool ok = false;
+  jar_entries(archive, &ok);
+  return ok;
+}
+
+std::string jar_listing(const std::string &jar, bool *ok) {
+  static bool told = false;
+  if (!told) {
+    printf("note: not on Windows: unzip -l; archives are listed from libzip's names\n");
+    told = true;
+  }
+  std::string listing;
+  for (const std::string &name : jar_names(jar)) listing += name + "\n";
+  *ok = !listing.empty();
+  return listing;
+}
+#else
+bool unzip_test_ok(const std::string &archive) {
+  return support::run_command("unzip -tq " + support::quote_arg(archive) + " 2>&1") == 0;
+}
+
+std::string jar_listing(const std::string &jar, bool *ok) {
+  std::string listing;
+  *ok = support::run_command("unzip -l " + support::quote_arg(jar) + " 2>&1", &listing) == 0;
+  return listing;
+}
+#endif
+
+bool copy_fixture_jar(const std::string &to) {
+  std::error_code ec;
+  fs::copy_file(FIXTURE_JAR, to, fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+bool copy_fixture_ide(const std::string &version, const std::string &state,
+                      const std::string &dest) {
+  std::string folder = dest;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  make_dirs(fs::path(folder).parent_path().string());
+  std::string from = std::string(FIXTURE_IDES) + "/" + version + "-" + state;
+  return is_dir(from) && support::copy_tree(from, folder);
 }
 
 std::map<std::string, std::string> jar_entries(const std::string &jar, bool *ok) {

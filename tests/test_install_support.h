@@ -1,7 +1,8 @@
 /*
 ** Helpers shared by the tests of the file installation: temporary
-** folders, file and tree snapshots, jar reading through libzip and the JDK's
-** view of a jar (unzip -t), and the library page seam (library_selected
+** folders, file and tree snapshots, copies of the fixture jar and the
+** fixture IDE folders made at build time, jar reading through libzip and
+** unzip's view of a jar, and the library page seam (library_selected
 ** answers from selected_libraries and records every question).
 */
 #ifndef TOLVEX_TEST_INSTALL_SUPPORT_H
@@ -16,8 +17,8 @@
 extern std::set<std::string> selected_libraries;
 extern std::vector<std::string> library_questions;
 
-/* A fresh folder below /tmp, removed with everything in it at the end.
-** path ends with '/'. */
+/* A fresh folder below the temporary folder (support::make_temp_folder),
+** removed with everything in it at the end. path ends with '/'. */
 struct TempDir {
   TempDir();
   ~TempDir();
@@ -50,10 +51,21 @@ std::map<std::string, std::string> tree_files(const std::string &root);
 std::vector<std::string> added_entries(const std::vector<std::string> &before,
                                        const std::vector<std::string> &after);
 
-/* Runs a shell command; its exit status, with stdout and stderr in output. */
-int run_command(const std::string &command, std::string *output = nullptr);
-/* True when `unzip -t` finds no error in the archive. */
+/* True when `unzip -t` finds no error in the archive (Windows has no
+** unzip: there libzip checks it and reads every entry, and says so). */
 bool unzip_test_ok(const std::string &archive);
+/* What `unzip -l` lists of the archive, ok false when it fails (on
+** Windows the entry names libzip reads, and a note that says so). */
+std::string jar_listing(const std::string &jar, bool *ok);
+
+/* Copies the JDK-made fixture jar (FIXTURE_JAR) to the file to; true on
+** success. */
+bool copy_fixture_jar(const std::string &to);
+/* Copies the fixture IDE folder of a release and state that
+** make_fixture_ide made at build time (FIXTURE_IDES) to dest, made with
+** the folders above it; true on success. */
+bool copy_fixture_ide(const std::string &version, const std::string &state,
+                      const std::string &dest);
 /* Entry name -> bytes, read with libzip after a consistency check; ok is
 ** false when the archive does not open or an entry cannot be read. */
 std::map<std::string, std::string> jar_entries(const std::string &jar, bool *ok);
@@ -65,8 +77,5 @@ std::vector<std::string> jar_entries_named(const std::string &jar, const std::st
 
 /* Marks folder as the fixture payload's release version and detects it. */
 bool detect_fixture_release(const std::string &folder, const std::string &version);
-
-/* Quotes a path for the shell. */
-std::string shell_quote(const std::string &s);
 
 #endif

@@ -74,7 +74,7 @@ TEST_F(Unsafe, LocationsThatLeaveTheFolderAreRefused) {
   selected_libraries = {"L"};
   write_file(tmp / "tolvex/old.c", "an obsolete core file outside");
   write_file(tmp / "boards.txt", "tolvex1.name=outside\n");
-  ASSERT_EQ(run_command("cp " + shell_quote(FIXTURE_JAR) + " " + shell_quote(tmp / "pde.jar")), 0);
+  ASSERT_TRUE(copy_fixture_jar(tmp / "pde.jar"));
   for (const char *name : {"tolvex.exe", "6.6/keywords.txt", "6.6/WINDOWS/processing/app/Base.class",
                            "6.6/libraries/L/l.h", "6.6/examples/E/E.pde", "cores/tolvex/new.c",
                            "cores/tolvex/old.c", "6.6/boards.txt"})

@@ -7,13 +7,13 @@
 */
 #include <gtest/gtest.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "core.h"
 #include "install.h"
 #include "test_install_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -64,11 +64,12 @@ TEST_F(Writer, ALinkWhereTheFileGoesIsReplacedNotWrittenThrough) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::string outside = tmp / "outside";
-    run_command("rm -rf " + shell_quote(outside) + " " + shell_quote(base + "hardware"));
+    ASSERT_TRUE(support::remove_tree(outside));
+    ASSERT_TRUE(support::remove_tree(base + "hardware"));
     if (c.outside == 1) write_file(outside, "not the installer's");
     if (c.outside == 2) make_dirs(outside + "/");
     make_dirs(base + "hardware/tolvex/cores/tolvex/");
-    ASSERT_EQ(symlink(outside.c_str(), dest.c_str()), 0);
+    MAKE_LINK_OR_SKIP(outside, dest, c.outside == 2);
     ASSERT_EQ(write_payload_file(base.c_str(), "hardware/tolvex/cores/tolvex/", "main.cpp", core), 0)
         << error();
     EXPECT_FALSE(is_link(dest));
@@ -88,7 +89,7 @@ TEST_F(Writer, ALinkWhereTheFileGoesIsReplacedNotWrittenThrough) {
 TEST_F(Writer, LinkedFoldersOnTheWayAreFollowed) {
   std::string elsewhere = tmp / "my-libraries/";
   make_dirs(elsewhere);
-  ASSERT_EQ(symlink(elsewhere.c_str(), (base + "libraries").c_str()), 0);
+  MAKE_LINK_OR_SKIP(elsewhere, base + "libraries", true);
   int fade = payload_index("libraries/DmxSimple/examples/FadeUp/FadeUp.pde");
   ASSERT_GE(fade, 0);
   ASSERT_EQ(write_payload_file(base.c_str(), "libraries/", "DmxSimple/examples/FadeUp/FadeUp.pde",

@@ -1,9 +1,9 @@
 /*
-** The main window on a real X display (run under xvfb-run -a when there
+** The main window on a real display (X: run under xvfb-run -a when there
 ** is none): the window, wizard and page geometry, every page's widgets in
 ** creation order, the pictures from the shipped payload, make_label's
 ** measuring, which navigation arms the driver check, and Cancel/Done
-** ending the process with status 0.
+** ending the process with status 0 (each in a second run of this program).
 **
 ** The interface is built once per process. Tests that let the driver
 ** check fire come after those that inspect the pages as built.
@@ -12,10 +12,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,36 +25,29 @@
 #include <FL/x.H>
 
 #include "driver.h"
+#include "test_support.h"
 #include "test_system_support.h"
 #include "ui.h"
+#include "window_support.h"
 
 namespace {
 
+/* A system with the payload's INF installed, so the driver page lets the
+** user go on with Next (its own tests cover the other outcomes). */
+StandInSystem stand_in_system;
+void install_the_inf(const std::string &home) {
+  stand_in_system.make(home);
+  stand_in_system.add_inf("oem0.inf", payload_text("cdc_acm_class.inf"));
+}
+
+/* The folder page starts in an empty home folder: no Arduino there. */
 class DisplayEnvironment : public testing::Environment {
 public:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) {
-      fprintf(stderr, "test_window needs an X display: run it under xvfb-run -a\n");
-      exit(1);
-    }
-    fl_open_display();  /* exits with a message when the display is unusable */
-    /* The folder page starts in an empty home folder: no Arduino there. */
-    if (!mkdtemp(home)) exit(1);
-    setenv("HOME", home, 1);
-    /* A system with the payload's INF installed, so the driver page lets
-    ** the user go on with Next (its own tests cover the other outcomes). */
-    system.make(home);
-    system.add_inf("oem0.inf", payload_text("cdc_acm_class.inf"));
-    build_interface();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
+  void SetUp() override { home = support::start_window_test("test_window", install_the_inf); }
+  void TearDown() override { support::end_window_test(home); }
 
 private:
-  char home[32] = "/tmp/tolvex_window_home_XXXXXX";
-  StandInSystem system;
+  std::string home;
 };
 
 testing::Environment *const display_environment =
@@ -493,21 +485,35 @@ TEST(Navigation, FinishPageOffersOnlyDone) {
 
 /* ---- ending the program -------------------------------------------------- */
 
-void never_fires(void *) { _exit(3); }
+/* Each ending runs in a second run of this program, on the same test,
+** with TOLVEX_TEST_ENDING naming the case; the first run checks its exit
+** status. */
+const char ENDING_CASE[] = "TOLVEX_TEST_ENDING";
 
-/* Runs the widget's callback in a child process while a timeout is still
-** pending; returns the child's wait status. */
-int status_after_callback(Fl_Widget *widget) {
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    Fl::add_timeout(0.0, never_fires);
-    widget->do_callback();
-    _exit(99);  /* the callback returned instead of ending the process */
-  }
-  int status = -1;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  return status;
+/* The case this run is to end by; "" in the first run. */
+std::string ending_case(void) {
+  std::string which;
+  support::get_env(ENDING_CASE, &which);
+  return which;
+}
+
+/* The exit status of this program run again on the current test to end
+** by the case which. */
+int status_of_ending(const std::string &which) {
+  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+  return support::run_this_test(std::string(test->test_suite_name()) + "." + test->name(),
+                                ENDING_CASE, which);
+}
+
+void never_fires(void *) { std::_Exit(3); }
+
+/* In the second run: the widget's callback while a timeout is still
+** pending must end the program. */
+[[noreturn]] void end_by_callback(Fl_Widget *widget) {
+  support::reached_case();
+  Fl::add_timeout(0.0, never_fires);
+  widget->do_callback();
+  std::_Exit(99); /* the callback returned instead of ending the process */
 }
 
 TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
@@ -521,14 +527,17 @@ TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
       {&folder_page, -2, "Cancel"},  {&library_page, -2, "Cancel"},
       {&install_page, -1, "Cancel"}, {&finish_page, 9, "Done"},
   };
-  for (const Case &c : cases) {
+  const std::string which = ending_case();
+  for (size_t n = 0; n < sizeof cases / sizeof cases[0]; n++) {
+    const Case &c = cases[n];
     int index = c.child < 0 ? (*c.page)->children() + c.child : c.child;
     Fl_Widget *button = (*c.page)->child(index);
     SCOPED_TRACE(std::to_string(c.child) + " " + c.label);
     ASSERT_STREQ(button->label(), c.label);
-    int status = status_after_callback(button);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (which == std::to_string(n)) end_by_callback(button);
+    if (which.empty()) {
+      EXPECT_EQ(status_of_ending(std::to_string(n)), 0);
+    }
   }
 }
 
@@ -536,22 +545,17 @@ TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
 ** program as Cancel does. */
 TEST(Ending, ClosingTheWindowExitsWithStatusZero) {
   EXPECT_EQ(main_window->callback(), on_close);
-  int status = status_after_callback(main_window);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (ending_case() == "close") end_by_callback(main_window);
+  EXPECT_EQ(status_of_ending("close"), 0);
 }
 
 TEST(Ending, OnCancelExitsWithStatusZero) {
-  fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
+  if (ending_case() == "on_cancel") {
+    support::reached_case();
     on_cancel(nullptr, nullptr);
-    _exit(99);
+    std::_Exit(99);
   }
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status_of_ending("on_cancel"), 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Window tests: they open the X display, so ctest needs one (the test
 # command runs ctest under xvfb-run -a when there is no DISPLAY).
 add_executable(test_window test_window.cpp)
-target_link_libraries(test_window PRIVATE tolvex_ui tolvex_payload GTest::gtest_main)
+target_link_libraries(test_window PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
+  GTest::gtest_main)
 gtest_discover_tests(test_window)
 
 # The supported versions line against payloads whose release names run

@@ -96,6 +96,17 @@ bool make_link(const std::string &target, const std::string &link, bool folder) 
 }
 #endif
 
+bool note_case_without_link(const std::string &case_name) {
+#ifdef _WIN32
+  printf("[  SKIPPED ] case \"%s\": not on Windows: the system made no symbolic link\n",
+         case_name.c_str());
+  return true;
+#else
+  (void)case_name;
+  return false;
+#endif
+}
+
 std::string read_file(const std::string &path, bool *ok) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes;
@@ -203,16 +214,29 @@ int run_command(const std::string &command, std::string *output) {
 #endif
 }
 
+/* The file a second run makes when it reaches its case. */
+static const char REACHED_VARIABLE[] = "TOLVEX_TEST_REACHED";
+
 int run_this_test(const std::string &filter, const char *case_variable,
                   const std::string &case_value) {
   std::vector<std::string> argv = testing::internal::GetArgvs();
   if (argv.empty()) return -1;
-  SavedEnv saved(case_variable);
+  TempFolder marks("tolvex-rerun");
+  std::string reached = marks / "reached";
+  SavedEnv saved_case(case_variable), saved_reached(REACHED_VARIABLE);
   set_env(case_variable, case_value);
+  set_env(REACHED_VARIABLE, reached);
   std::string command = quote_arg(native_path(argv[0])) + " " + quote_arg("--gtest_filter=" + filter);
   fflush(stdout);
   fflush(stderr);
-  return exit_status(system(command_line(command).c_str()));
+  int status = exit_status(system(command_line(command).c_str()));
+  std::error_code ec;
+  return fs::exists(reached, ec) ? status : -1;
+}
+
+void reached_case(void) {
+  std::string reached;
+  if (get_env(REACHED_VARIABLE, &reached)) write_file(reached, "");
 }
 
 }  // namespace support

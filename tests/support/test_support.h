@@ -66,6 +66,17 @@ bool make_link(const std::string &target, const std::string &link, bool folder =
     }                                                                                     \
   } while (0)
 
+/* The same for one case of a table of cases, in a loop: on Windows the
+** case is reported as not run and the loop goes on with the next. */
+#define MAKE_LINK_OR_NEXT_CASE(target, link, folder, case_name)      \
+  if (!support::make_link(target, link, folder)) {                   \
+    if (support::note_case_without_link(case_name)) continue;        \
+    FAIL() << "cannot make the link " << (link);                     \
+  }
+/* On Windows, says that the case needs a link the system did not make
+** and gives true; elsewhere false (there a link must be made). */
+bool note_case_without_link(const std::string &case_name);
+
 /* The whole file; "" with *ok false when it cannot be read. */
 std::string read_file(const std::string &path, bool *ok = nullptr);
 /* Writes bytes as the whole file, making the folders above it. */
@@ -107,10 +118,14 @@ int run_command(const std::string &command, std::string *output = nullptr);
 
 /* Runs this test program again, on the one test named by filter, with
 ** the variable case_variable set to case_value in its environment; the
-** exit status of that run, or -1 when it could not be started. The
-** variable tells the test it is the run that does the work. */
+** exit status of that run, or -1 when it could not be started or never
+** reached its case. The variable tells the test it is the run that does
+** the work; that run calls reached_case() just before the work that is
+** to end it, so that a run that selected no test or ended early cannot
+** pass for one that worked. */
 int run_this_test(const std::string &filter, const char *case_variable,
                   const std::string &case_value);
+void reached_case(void);
 
 }  // namespace support
 

@@ -6,7 +6,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string.h>
+
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include "test_support.h"
@@ -14,7 +17,8 @@
 
 namespace support {
 
-std::string start_window_test(const char *program) {
+std::string start_window_test(const char *program,
+                              void (*before_build)(const std::string &home)) {
 #ifdef _WIN32
   (void)program; /* nothing to open, so nothing to report */
 #else
@@ -27,6 +31,7 @@ std::string start_window_test(const char *program) {
 #endif
   std::string home = make_temp_folder("tolvex_window_home");
   set_env("HOME", home);
+  if (before_build) before_build(home);
   build_interface();
   return home;
 }
@@ -37,6 +42,36 @@ void show_interface(const char *program) {
   char *argv[] = {name, nullptr};
   show_main_window(1, argv);
 }
+
+#ifdef _WIN32
+void send_close(Fl_Window *window) { PostMessage(fl_xid(window), WM_CLOSE, 0, 0); }
+
+void send_expose(Fl_Window *window) { InvalidateRect(fl_xid(window), NULL, FALSE); }
+#else
+void send_close(Fl_Window *window) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = fl_xid(window);
+  e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)XInternAtom(fl_display, "WM_DELETE_WINDOW", False);
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fl_display, fl_xid(window), False, NoEventMask, &e);
+  XFlush(fl_display);
+}
+
+void send_expose(Fl_Window *window) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xexpose.type = Expose;
+  e.xexpose.window = fl_xid(window);
+  e.xexpose.width = window->w();
+  e.xexpose.height = window->h();
+  XSendEvent(fl_display, fl_xid(window), False, ExposureMask, &e);
+  XFlush(fl_display);
+}
+#endif
 
 void end_window_test(const std::string &home) { remove_tree(home); }
 

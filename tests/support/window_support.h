@@ -4,22 +4,37 @@
 ** at a fresh empty folder so that the folder page finds no Arduino
 ** there, and the interface built. Window tests then show it and drive it
 ** with pointer events sent through Fl::handle, which work the same on
-** both systems.
+** both systems; the few events only the system sends (a close, an
+** expose) go through it.
 */
 #ifndef TOLVEX_WINDOW_SUPPORT_H
 #define TOLVEX_WINDOW_SUPPORT_H
 
 #include <string>
 
+class Fl_Window;
+
 namespace support {
 
 /* Opens the display (the program ends with a message naming itself when
 ** there is none, or it is unusable), sets HOME to a new empty temporary
-** folder and builds the interface. Gives back the home folder. */
-std::string start_window_test(const char *program);
+** folder, calls before_build with it when given (to set up what the
+** interface finds as it is built) and builds the interface. Gives back the
+** home folder. */
+std::string start_window_test(const char *program,
+                              void (*before_build)(const std::string &home) = nullptr);
 
 /* Shows the built interface as the program does. */
 void show_interface(const char *program);
+
+/* The system's close button of a shown window (WM_DELETE_WINDOW through
+** the X server, WM_CLOSE on Windows), as a user's click sends it. */
+void send_close(Fl_Window *window);
+
+/* An expose of the whole window, as the system sends when the window is
+** uncovered. Sent to the window itself: with many test windows on one
+** display, the X server would not expose a covered one. */
+void send_expose(Fl_Window *window);
 
 /* Removes the home folder of start_window_test (the toolkit leaves its
 ** preferences there). */
