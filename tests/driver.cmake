@@ -27,6 +27,7 @@ gtest_discover_tests(test_inf_compare)
 # What only the real system answers (Windows; under Wine in CI).
 if(WIN32)
   add_executable(test_driver_windows ${CMAKE_CURRENT_LIST_DIR}/test_driver_windows.cpp)
-  target_link_libraries(test_driver_windows PRIVATE tolvex_driver tolvex_payload GTest::gtest_main)
+  target_link_libraries(test_driver_windows PRIVATE tolvex_driver tolvex_payload tolvex_test_support
+    GTest::gtest_main)
   gtest_discover_tests(test_driver_windows)
 endif()

@@ -24,9 +24,28 @@
 #include "core.h"
 #include "driver.h"
 #include "platform.h"
+#include "test_support.h"
 #include "test_system_support.h"
 
 namespace {
+
+/* A temporary folder of this test program's own: the system's is one for
+** every test that runs at once, and the INF files are written there.
+** GetTempPathA follows TMP. */
+class PrivateTemporaryFolder : public testing::Environment {
+public:
+  void SetUp() override {
+    folder = support::make_temp_folder("tolvex_windows_tmp");
+    support::set_env("TMP", support::native_path(folder));
+    support::set_env("TEMP", support::native_path(folder));
+  }
+  void TearDown() override { support::remove_tree(folder); }
+
+private:
+  std::string folder;
+};
+testing::Environment *const private_temporary_folder =
+    testing::AddGlobalTestEnvironment(new PrivateTemporaryFolder);
 
 const char PAYLOAD_INF[] = "cdc_acm_class.inf";
 
@@ -77,7 +96,9 @@ TEST(WindowsSystem, DocumentsFolderFromTheShell) {
   ASSERT_EQ(plat_documents_folder(folder, sizeof folder), 0);
   EXPECT_EQ(plat_path_kind(folder), PLAT_FOLDER) << folder;
   std::string profile = env("USERPROFILE");
-  if (!profile.empty()) EXPECT_EQ(std::string(folder).rfind(profile, 0), 0u) << folder;
+  if (!profile.empty()) {
+    EXPECT_EQ(std::string(folder).rfind(profile, 0), 0u) << folder;
+  }
 }
 
 TEST(WindowsSystem, ExtractionWritesTheInfIntoTheTemporaryFolder) {

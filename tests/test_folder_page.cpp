@@ -214,12 +214,20 @@ void expect_same(const PageState &a, const PageState &b) {
   EXPECT_EQ(a.next, b.next);
 }
 
-/* The page as the interface was built, before any test drove it. */
+/* The page as the interface was built, before any test drove it, and the
+** lines of Documents/ (where it starts outside Windows; Windows starts in
+** the shell's Documents folder). */
 PageState start_state;
+std::vector<std::string> documents_lines;
 
 class StartStateRecorder : public testing::Environment {
 public:
-  void SetUp() override { start_state = page_state(); }
+  void SetUp() override {
+    start_state = page_state();
+    go_to(documents);
+    documents_lines = browser_lines();
+    go_to(start_state.browse);
+  }
 };
 
 /* Runs in the working folder dir until destroyed. */
@@ -503,7 +511,7 @@ TEST(FolderDoubleClick, ParentLineEntersTheParent) {
   EXPECT_EQ(menu_items(), ancestors_of(documents + "deep/"));
   enter("../");
   EXPECT_EQ(std::string(browse_dir), documents);
-  EXPECT_EQ(browser_lines(), start_state.lines);
+  EXPECT_EQ(browser_lines(), documents_lines);
   EXPECT_EQ(menu_items(), ancestors_of(documents));
 }
 
@@ -548,7 +556,8 @@ TEST(FolderPathMenu, JumpsToAncestorsAndBackWithoutRebuilding) {
   const std::vector<std::string> items = ancestors_of(deepest);
   ASSERT_EQ(menu_items(), items);
   ASSERT_GE(items.size(), 5u);
-  EXPECT_EQ(items[items.size() - 2], "/");
+  EXPECT_EQ(items[items.size() - 2], documents.substr(0, documents.find('/') + 1))
+      << "the root: \"/\", or the drive on Windows";
 
   pick_menu(2);
   EXPECT_EQ(std::string(browse_dir), documents + "deep/");

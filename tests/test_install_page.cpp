@@ -83,6 +83,24 @@ const Fl_Align ALIGN_149 = FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_A
 unsigned root_uid(void) { return 0; }
 unsigned user_uid(void) { return 1000; }
 
+/* Sets the administrator answer through the POSIX stand-in's user id
+** seam. On Windows the token answers and the seam does nothing: a case
+** that wants the other answer is reported as not run there (false). */
+bool set_admin_answer(bool admin, const std::string &case_name) {
+  plat_effective_uid = admin ? root_uid : user_uid;
+#ifdef _WIN32
+  if (is_admin() != (admin ? 1 : 0)) {
+    printf("note: case \"%s\" not run on Windows: it needs the %s answer, and the "
+           "system's token gives the other\n",
+           case_name.c_str(), admin ? "administrator" : "user");
+    return false;
+  }
+#else
+  (void)case_name;
+#endif
+  return true;
+}
+
 const char kNotAdminAdvice[] =
     "\n\nYou may need to run this installer with administrator access to install all files.  "
     "Please right click on this program and select \"Run as Administrator\"\n";
@@ -424,22 +442,23 @@ TEST(InstallPacing, CoarseTimersStillTakeAboutOneSecond) {
 TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
   struct Case {
     int k, result, hint;
-    unsigned (*uid)(void);
     bool admin, coarse;
   };
   const Case cases[] = {
-      {0, -1, 0, user_uid, false, false},
-      {1, -1, 1, root_uid, true, false},
-      {437, -2, 1, user_uid, false, false},
-      {PAYLOAD_COUNT - 1, -1, 0, root_uid, true, false},
-      {0, -1, 1, user_uid, false, true},
-      {437, -1, 0, root_uid, true, true},
+      {0, -1, 0, false, false},
+      {1, -1, 1, true, false},
+      {437, -2, 1, false, false},
+      {PAYLOAD_COUNT - 1, -1, 0, true, false},
+      {0, -1, 1, false, true},
+      {437, -1, 0, true, true},
   };
   unsigned (*saved_uid)(void) = plat_effective_uid;
   Seams seams;
   for (const Case &c : cases) {
-    SCOPED_TRACE("failure at " + std::to_string(c.k) + (c.coarse ? ", coarse timers" : ""));
-    plat_effective_uid = c.uid;
+    const std::string name =
+        "failure at " + std::to_string(c.k) + (c.coarse ? ", coarse timers" : "");
+    SCOPED_TRACE(name);
+    if (!set_admin_answer(c.admin, name)) continue;
     install_add_timeout = c.coarse ? coarse_timeout : seams.timeout;
     prepare_run(c.k, c.result, c.hint);
     install_button->do_callback();
@@ -548,9 +567,10 @@ TEST(InstallErrorText, AdviceFollowsTheAdministratorAnswerAndTheHint) {
   };
   unsigned (*saved_uid)(void) = plat_effective_uid;
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.message) + (c.admin ? " admin" : " user") +
-                 (c.hint ? " hint" : ""));
-    plat_effective_uid = c.admin ? root_uid : user_uid;
+    const std::string name =
+        std::string(c.message) + (c.admin ? " admin" : " user") + (c.hint ? " hint" : "");
+    SCOPED_TRACE(name);
+    if (!set_admin_answer(c.admin, name)) continue;
     ASSERT_EQ(is_admin(), c.admin ? 1 : 0);
     copy_bounded(last_error_text, sizeof last_error_text, c.message);
     antivirus_hint = c.hint ? 1 : 0;
@@ -571,7 +591,7 @@ TEST(InstallErrorText, TheLongestMessageWithEveryParagraphFitsWhole) {
   copy_bounded(last_error_text, sizeof last_error_text, longest.c_str());
   antivirus_hint = 1;
   for (bool admin : {false, true}) {
-    plat_effective_uid = admin ? root_uid : user_uid;
+    if (!set_admin_answer(admin, admin ? "administrator" : "user")) continue;
     std::string text = install_error_text();
     EXPECT_EQ(text, expected_error_text(longest, admin, true));
     EXPECT_LE(text.size(), 1023u);

@@ -459,6 +459,8 @@ TEST(Navigation, NextOnWelcomeRunsTheCheckOnlyWhenTheLoopTurns) {
 }
 
 TEST(Navigation, DriverPageLetsTheUserGoOn) {
+  SKIP_ON_WINDOWS("the driver is installed in the POSIX stand-in's store here; Windows asks "
+                  "its own store (and Wine lists no installed INF)");
   Fl::remove_timeout(on_driver_check);
   wizard->value(folder_page);
   folder_page->child(folder_page->children() - 3)->do_callback();  /* "Back" */

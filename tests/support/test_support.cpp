@@ -98,7 +98,8 @@ bool make_link(const std::string &target, const std::string &link, bool folder) 
 
 bool note_case_without_link(const std::string &case_name) {
 #ifdef _WIN32
-  printf("[  SKIPPED ] case \"%s\": not on Windows: the system made no symbolic link\n",
+  /* not "[  SKIPPED ]": the test's other cases did run */
+  printf("note: case \"%s\" not run on Windows: the system made no symbolic link\n",
          case_name.c_str());
   return true;
 #else

@@ -67,7 +67,8 @@ bool make_link(const std::string &target, const std::string &link, bool folder =
   } while (0)
 
 /* The same for one case of a table of cases, in a loop: on Windows the
-** case is reported as not run and the loop goes on with the next. */
+** case is named in a note as not run, and the loop goes on with the next
+** (the test itself ran its other cases). */
 #define MAKE_LINK_OR_NEXT_CASE(target, link, folder, case_name)      \
   if (!support::make_link(target, link, folder)) {                   \
     if (support::note_case_without_link(case_name)) continue;        \

@@ -31,6 +31,13 @@ std::string start_window_test(const char *program,
 #endif
   std::string home = make_temp_folder("tolvex_window_home");
   set_env("HOME", home);
+#ifdef _WIN32
+  /* The system's temporary folder is one for every test running at once;
+  ** the driver page writes its INF there. */
+  std::string tmp = make_temp_folder("tolvex_window_tmp");
+  set_env("TMP", native_path(tmp));
+  set_env("TEMP", native_path(tmp));
+#endif
   if (before_build) before_build(home);
   build_interface();
   return home;

@@ -18,7 +18,8 @@ namespace support {
 
 /* Opens the display (the program ends with a message naming itself when
 ** there is none, or it is unusable), sets HOME to a new empty temporary
-** folder, calls before_build with it when given (to set up what the
+** folder (on Windows TMP and TEMP to another: the system's temporary
+** folder is shared by every test that runs at once), calls before_build with it when given (to set up what the
 ** interface finds as it is built) and builds the interface. Gives back the
 ** home folder. */
 std::string start_window_test(const char *program,
