@@ -21,7 +21,7 @@ gtest_discover_tests(test_driver_page)
 # platform layer (the real setup library on Windows).
 add_executable(test_inf_compare ${CMAKE_CURRENT_LIST_DIR}/test_inf_compare.cpp)
 target_link_libraries(test_inf_compare PRIVATE tolvex_platform tolvex_core tolvex_payload
-  GTest::gtest_main)
+  tolvex_test_support GTest::gtest_main)
 gtest_discover_tests(test_inf_compare)
 
 # What only the real system answers (Windows; under Wine in CI).

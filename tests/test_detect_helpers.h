@@ -68,17 +68,10 @@ inline std::string make_ide(const std::string &version, const std::string &state
 }
 
 inline bool write_text(const std::string &path, const std::string &text) {
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return out.good();
+  return support::write_file(path, text);
 }
 
-inline std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string read_text(const std::string &path) { return support::read_file(path); }
 
 inline std::string entry_text(int index) {
   return std::string(reinterpret_cast<const char *>(payload_data[index]), payload_size[index]);

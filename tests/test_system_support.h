@@ -20,25 +20,12 @@
 #include <vector>
 
 #include "core.h"
+#include "test_support.h"
 
-inline void set_env(const char *name, const std::string &value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
-
-inline std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
+inline void set_env(const char *name, const std::string &value) { support::set_env(name, value); }
+inline std::string read_text(const std::string &path) { return support::read_file(path); }
 inline void write_text(const std::string &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  support::write_file(path, bytes);
 }
 
 /* The payload entry of that name as bytes ("" when there is none). */
