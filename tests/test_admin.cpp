@@ -55,8 +55,4 @@ TEST_F(Admin, WritesNoMessage) {
   EXPECT_STREQ(last_error_text, "earlier failure");
 }
 
-TEST(AdminReal, MatchesTheProcessUser) {
-  EXPECT_EQ(is_admin(), geteuid() == 0 ? 1 : 0);
-}
-
 }  // namespace

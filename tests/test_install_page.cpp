@@ -198,7 +198,7 @@ TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
   EXPECT_EQ(install_caption->labelsize(), 16);
   EXPECT_EQ(install_caption->align(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
-  EXPECT_NE(dynamic_cast<Fl_Progress *>((Fl_Widget *)install_progress), nullptr);
+  EXPECT_NE(dynamic_cast<Fl_Progress *>(install_page->child(7)), nullptr);
   EXPECT_EQ(install_progress->x(), 64);
   EXPECT_EQ(install_progress->y(), 105);
   EXPECT_EQ(install_progress->w(), 372);

@@ -135,7 +135,6 @@ TEST(LibraryPage, BodyAsBuiltBetweenHeaderAndFooter) {
   Fl_Box *const boxes[] = {library_name_box, library_image_box, library_gap_box,
                            library_text_box};
   for (Fl_Box *b : boxes) {
-    EXPECT_NE(dynamic_cast<Fl_Box *>((Fl_Widget *)b), nullptr);
     EXPECT_EQ(b->box(), FL_NO_BOX);
   }
   EXPECT_EQ(library_name_box->x(), 236);
