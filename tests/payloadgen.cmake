@@ -1,5 +1,6 @@
-# The payload generator: install order and the refusals that keep every
-# name and location value inside the Arduino folder.
+# The payload generator: install order, the refusals that keep every
+# name and location value inside the Arduino folder, and the listings
+# that test fixtures are written in.
 add_executable(test_payloadgen ${CMAKE_CURRENT_LIST_DIR}/test_payloadgen.cpp)
 target_compile_definitions(test_payloadgen PRIVATE
   PAYLOADGEN="$<TARGET_FILE:payloadgen>")

@@ -655,25 +655,11 @@ TEST(PayloadControlFiles, CriteriaKnowThePayloadsOwnClasses) {
   }
 }
 
-const char kLocations[] =
-    "# OS_WINDOWS\n"
-    "\n"
-    "# location to install binary tools\n"
-    "TOOL_SUBDIR\t\t\"hardware/tools/avr/bin/\"\n"
-    "# location of the libraries\n"
-    "LIBRARY_SUBDIR\t\t\"libraries/\"\n"
-    "# location of the cores\n"
-    "CORES_SUBDIR\t\t\"hardware/tolvex/cores/\"\n"
-    "# location of the keywords file\n"
-    "KEYWORDS_SUBDIR\t\t\"lib/\"\n"
-    "# location of the examples\n"
-    "EXAMPLES_SUBDIR\t\t\"examples/\"\n"
-    "# location of boards.txt\n"
-    "BOARDS_SUBDIR\t\t\"hardware/tolvex/\"\n"
-    "# jar file that contains Compiler.class, etc\n"
-    "ARDUINO_JAR_FILE\t\"lib/pde.jar\"\n"
-    "\n"
-    "\n";
+/* A file of the tree the table was generated from. */
+std::string tree_text(const std::string &name) {
+  std::ifstream in(std::string(TOLVEX_TEST_PAYLOAD_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(PayloadControlFiles, LocationsAreTheSameForEveryVersion) {
   for (const char *ver : kVersions) {
@@ -681,7 +667,7 @@ TEST(PayloadControlFiles, LocationsAreTheSameForEveryVersion) {
     int i = payload_find(n.c_str());
     ASSERT_GE(i, 0) << n;
     EXPECT_EQ(payload_size[i], 457u) << n;
-    EXPECT_EQ(bytes_at(i), std::string(kLocations)) << n;
+    EXPECT_EQ(bytes_at(i), tree_text("0022/WINDOWS/locations.txt")) << n;
   }
 }
 

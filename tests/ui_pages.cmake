@@ -8,22 +8,13 @@ target_compile_definitions(test_library_page PRIVATE
   TOLVEX_TEST_PAYLOAD_DIR="${TOLVEX_PAYLOAD_DIR}")
 gtest_discover_tests(test_library_page)
 
-# The library page at its limits: two fixture trees written at build time
-# and a table written by hand (a 256-character folder name cannot exist
-# on disk). One test program per payload.
-set(_library_fixture ${CMAKE_CURRENT_BINARY_DIR}/library_fixture)
-add_executable(make_library_fixture ${CMAKE_SOURCE_DIR}/tools/make_library_fixture.cpp)
-foreach(_kind libraries empty)
-  add_custom_command(OUTPUT ${_library_fixture}/${_kind}.stamp
-    COMMAND make_library_fixture ${_kind} ${_library_fixture}/${_kind}
-    COMMAND ${CMAKE_COMMAND} -E touch ${_library_fixture}/${_kind}.stamp
-    DEPENDS make_library_fixture
-    COMMENT "Writing the library page fixture tree ${_kind}"
-    VERBATIM)
-  tolvex_add_payload(library_${_kind}_payload ${_library_fixture}/${_kind}
-    DEPENDS ${_library_fixture}/${_kind}.stamp)
+# The library page at its limits: three fixture payloads listed in
+# fixtures/ (the names one holds a 256-character folder name, which cannot
+# exist on disk). One test program per payload.
+foreach(_kind libraries empty names)
+  tolvex_add_payload(library_${_kind}_payload
+    ${CMAKE_CURRENT_LIST_DIR}/fixtures/library_${_kind}.txt LISTING)
 endforeach()
-add_library(library_names_payload STATIC ${CMAKE_CURRENT_LIST_DIR}/test_library_names_table.cpp)
 
 function(tolvex_library_fixture_test name define payload)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/test_library_fixture.cpp)
