@@ -22,9 +22,6 @@
 #include "fuzz_support.h"
 #include "install.h"
 
-/* The library page's answer, which the merge never asks. */
-bool library_selected(const char *) { return false; }
-
 namespace {
 
 const char kRelease[] = "1.0-rc2";

@@ -20,6 +20,7 @@
 #include "platform.h"
 
 int antivirus_hint;
+LibraryChoice library_choice;
 
 static const char kObsoleteMarker[] = "// this file no longer used";
 enum { OBSOLETE_ENTRY_SIZE = 28, LIBRARY_NAME_SIZE = 256 };
@@ -99,7 +100,7 @@ static int install_core_file(const char *arduino_dir, const char *name, const ch
   return write_payload_file(arduino_dir, folder, last_slash + 1, index);
 }
 
-/* libraries/{Name}/...: installed only when the library is ticked. */
+/* libraries/{Name}/...: installed only when library_choice picks Name. */
 static int install_library_file(const char *arduino_dir, const char *rest, int index) {
   const char *slash = strchr(rest, '/');
   if (!slash) return 0; /* the library page's own picture or description */
@@ -108,7 +109,7 @@ static int install_library_file(const char *arduino_dir, const char *rest, int i
   char library[LIBRARY_NAME_SIZE];
   memcpy(library, rest, len);
   library[len] = '\0';
-  if (!library_selected(library)) return 0;
+  if (!library_choice || !library_choice(library)) return 0;
   return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
 }
 

@@ -76,11 +76,13 @@ void discard_jar_changes(void);
 ** class put in last; null when nothing is pending. */
 const char *jar_changes_pending(int *index);
 
-/* ---- needed from outside ------------------------------------------- */
+/* ---- set from outside ---------------------------------------------- */
 
-/* True when the optional library of that name is ticked on the library
-** page. */
-bool library_selected(const char *name);
+/* Asked for every file of an optional library (payload "libraries/"):
+** true installs the library of that name. The interface points it at its
+** library page; null, the default, installs no optional library. */
+typedef bool (*LibraryChoice)(const char *name);
+extern LibraryChoice library_choice;
 
 /* ---- shared by the files of this subsystem ------------------------- */
 

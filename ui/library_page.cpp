@@ -2,8 +2,8 @@
 ** The library page: a check list of the optional libraries in the
 ** payload, the round buttons "All" and "None", and a panel with the name,
 ** picture and description of the library clicked last. The check marks
-** are the choice itself; the install dispatcher reads them through
-** library_selected.
+** are the choice itself: the page points the install dispatcher's
+** library_choice at library_selected.
 */
 #include <stdio.h>
 #include <string.h>
@@ -11,6 +11,7 @@
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Round_Button.H>
 
+#include "install.h"
 #include "ui.h"
 
 enum { LIBRARY_NAME_SIZE = 256, PANEL_TEXT_SIZE = 1024 };
@@ -159,4 +160,5 @@ void build_library_body(void) {
   library_text_box = new Fl_Box(FL_NO_BOX, 236, 172, 244, 120, nullptr);
   library_text_box->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   show_library_info(0);
+  library_choice = library_selected;
 }

@@ -141,6 +141,9 @@ extern double install_start;
 ** (Fl::add_timeout). */
 extern double (*install_clock)(void);
 extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
+/* Where each entry goes: install_entry, unless a test of the page puts a
+** stand-in here. */
+extern int (*install_dispatch)(const char *arduino_dir, int index);
 
 void on_install(Fl_Widget *, void *);
 void install_step(void *);
