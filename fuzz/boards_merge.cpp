@@ -20,7 +20,7 @@
 
 #include "core.h"
 #include "fuzz_support.h"
-#include "install.h"
+#include "install_int.h"
 
 namespace {
 

@@ -20,6 +20,7 @@ tolvex_add_payload(tolvex_install_fixture_payload ${_install_fixture}/tree
 # leave the Arduino folder, a 256-character library name), written by hand.
 add_library(tolvex_install_unsafe_payload STATIC
   ${CMAKE_CURRENT_LIST_DIR}/test_install_unsafe_table.cpp)
+target_link_libraries(tolvex_install_unsafe_payload PRIVATE tolvex_payload_names)
 
 # A jar made by the JDK from classes compiled with javac.
 add_custom_command(OUTPUT ${_install_fixture}/ide.jar
@@ -30,8 +31,8 @@ add_custom_command(OUTPUT ${_install_fixture}/ide.jar
 add_custom_target(install_fixture_jar DEPENDS ${_install_fixture}/ide.jar)
 
 add_library(install_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/test_install_support.cpp)
-target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_detect GTest::gtest
-  libzip::zip)
+target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_payload_names
+  tolvex_detect GTest::gtest libzip::zip)
 
 # test_install_<area>(<area> <payload library>)
 function(tolvex_install_test area payload)

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "payload_names.h"
+
 extern const int PAYLOAD_COUNT;
 extern const char *const payload_name[];
 extern const uint32_t payload_size[];
@@ -43,7 +45,7 @@ const char kEscapingLocations[] =
     "BOARDS_SUBDIR\t\t\"hardware/../../\"\n"
     "ARDUINO_JAR_FILE\t\"../pde.jar\"\n";
 
-const char kMarker[] = "// this file no longer used\n";
+const char kMarker[] = OBSOLETE_MARKER "\n";
 const char kText[] = "unsafe fixture entry\n";
 const char kCriteriaRc2[] = "file:release-1.0-rc2.txt\n";
 const char kCriteria66[] = "file:release-6.6.txt\n";

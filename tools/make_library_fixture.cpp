@@ -51,8 +51,8 @@ std::vector<File> libraries_tree(void) {
       {"libraries/Whole/Whole.h", "// Whole\n"},
       {"libraries/Cut.txt", text_of_size(1024, 'C')},
       {"libraries/Cut/Cut.h", "// Cut\n"},
-      {"libraries/Nul.txt", nul_text},
-      {"libraries/Nul/Nul.h", "// Nul\n"},
+      {"libraries/Stop.txt", nul_text},
+      {"libraries/Stop/Stop.h", "// Stop\n"},
   };
 }
 
