@@ -24,8 +24,6 @@
 int antivirus_hint;
 LibraryChoice library_choice;
 
-enum { LIBRARY_NAME_SIZE = 256 };
-
 int copy_location(const char *key, char *value) {
   const char *found = location_lookup(key);
   if (!found) {

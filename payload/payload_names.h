@@ -1,12 +1,14 @@
 /*
 ** The naming rules of the payload, in one place: what the generator
 ** (tools/payloadgen.cpp) accepts and orders, and what the install
-** dispatcher and the confined writer then read from a name.
+** dispatcher, the confined writer and the library page then read from a
+** name.
 **
 **   - the tool programs: the shipped ones in install order, and the names
 **     that count as tools (anti-virus programs tend to block them);
 **   - the obsolete-file marker: the content that makes a core entry a
 **     request to delete the file an earlier installation wrote;
+**   - the longest name of an optional library;
 **   - the safe relative path: a name or location value that, joined to
 **     its base folder, stays below it;
 **   - the names Windows stores as written: no device name, no trailing
@@ -15,8 +17,9 @@
 ** Header-only (inline functions and constants over NUL-terminated
 ** strings, no allocation), because the generator is a standalone host
 ** program that links nothing of the installer. tools/make_sample_payload
-** keeps a copy of the tool list and the marker in Python; the payload
-** test checks the sample tree against this header.
+** reads TOOL_NAMES and OBSOLETE_MARKER from this text by pattern, so keep
+** each in its present form (one brace list, one #define); the payload
+** test checks the tree it writes against this header.
 */
 #ifndef TOLVEX_PAYLOAD_NAMES_H
 #define TOLVEX_PAYLOAD_NAMES_H
@@ -58,6 +61,13 @@ enum { OBSOLETE_MARKER_LENGTH = sizeof OBSOLETE_MARKER - 1,
 inline bool is_obsolete_entry(const unsigned char *data, size_t size) {
   return size == OBSOLETE_ENTRY_SIZE && memcmp(data, OBSOLETE_MARKER, OBSOLETE_MARKER_LENGTH) == 0;
 }
+
+/* ---- optional libraries -------------------------------------------- */
+
+/* An optional library is the folder Name of "libraries/Name/..."; a Name
+** of LIBRARY_NAME_SIZE characters or more is neither listed on the
+** library page nor installed. */
+enum { LIBRARY_NAME_SIZE = 256 };
 
 /* ---- safe relative paths ------------------------------------------- */
 

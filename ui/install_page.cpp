@@ -23,8 +23,6 @@
 #include "install.h"
 #include "ui.h"
 
-enum { INSTALL_ERROR_SIZE = 1024 };
-
 Fl_Box *install_caption, *install_status;
 Fl_Progress *install_progress;
 Fl_Text_Display *install_error_view;

@@ -12,9 +12,10 @@
 #include <FL/Fl_Round_Button.H>
 
 #include "install.h"
+#include "payload_names.h"
 #include "ui.h"
 
-enum { LIBRARY_NAME_SIZE = 256, PANEL_TEXT_SIZE = 1024 };
+enum { PANEL_TEXT_SIZE = 1024 };
 
 Fl_Check_Browser *library_browser;
 Fl_Round_Button *all_button, *none_button;
@@ -74,9 +75,9 @@ static void lay_out_panel(int picture_height) {
   library_text_box->resize(236, 112 + h, 244, text_h);
 }
 
-/* At most the first 1023 bytes of the entry, stopping at a NUL byte. Index
-** 0 is a real entry (a payload of libraries alone starts with one); only
-** -1 means the library has no description. */
+/* At most the first PANEL_TEXT_SIZE - 1 bytes of the entry, stopping at a
+** NUL byte. Index 0 is a real entry (a payload of libraries alone starts
+** with one); only -1 means the library has no description. */
 static void show_description(int index) {
   char text[PANEL_TEXT_SIZE];
   size_t n = 0;
