@@ -125,9 +125,9 @@ static int settle_jar(const char *arduino_dir, int index) {
 }
 
 /* The board list, tool, IDE source, keyword and WINDOWS rules, tried in
-** this order; 1 when none applies. */
-static int install_special_entry(const char *arduino_dir, const char *name, int index,
-                                 int *result) {
+** this order; true, with the outcome in result, when one applies. */
+static bool install_special_entry(const char *arduino_dir, const char *name, int index,
+                                  int *result) {
   const char *V = get_version_prefix();
   const char *rest;
   if (strcmp(name, concat_shared(V, "/boards.txt")) == 0) {
@@ -149,9 +149,9 @@ static int install_special_entry(const char *arduino_dir, const char *name, int 
       *result = 0; /* criteria, locations and the jar's manifest stay out */
     }
   } else {
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 int install_entry(const char *arduino_dir, int index) {
@@ -169,7 +169,7 @@ int install_entry(const char *arduino_dir, int index) {
   int result;
   if (name[0] >= '0' && name[0] <= '9' && !has_version_prefix(name)) return 0;
   if (ends_with(name, ".inf")) return 0;
-  if (install_special_entry(arduino_dir, name, index, &result) == 0) return result;
+  if (install_special_entry(arduino_dir, name, index, &result)) return result;
   if ((rest = skip_prefix(name, "cores/"))) {
     if (is_obsolete_entry(payload_data[index], payload_size[index]))
       return remove_obsolete(arduino_dir, rest);
