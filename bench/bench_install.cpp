@@ -253,9 +253,10 @@ void floor_one_rewrite(benchmark::State &state, const Release *r) {
 
 }  // namespace
 
-bool library_selected(const char *) { return library_ticked; }
+static bool library_choice_of_bench(const char *) { return library_ticked; }
 
 int main(int argc, char **argv) {
+  library_choice = library_choice_of_bench;
   const char *tmpdir = getenv("TMPDIR");
   std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/bench-install-XXXXXX";
   if (!mkdtemp(&tmpl[0])) fail("cannot make a folder in " + tmpl);

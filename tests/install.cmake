@@ -25,8 +25,8 @@ add_custom_command(OUTPUT ${_install_fixture}/ide.jar
 add_custom_target(install_fixture_jar DEPENDS ${_install_fixture}/ide.jar)
 
 add_library(install_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/test_install_support.cpp)
-target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_detect GTest::gtest
-  libzip::zip)
+target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_payload_names
+  tolvex_detect GTest::gtest libzip::zip)
 
 # test_install_<area>(<area> <payload library>)
 function(tolvex_install_test area payload)

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core.h"
-#include "install.h"
+#include "install_int.h"
 #include "test_install_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "core.h"
 #include "detect.h"
-#include "install.h"
+#include "install_int.h"
 #include "test_install_support.h"
 
 namespace {

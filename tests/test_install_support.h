@@ -1,8 +1,9 @@
 /*
 ** Helpers shared by the tests of the file installation: temporary
 ** folders, file and tree snapshots, jar reading through libzip and the JDK's
-** view of a jar (unzip -t), and the library page seam (library_selected
-** answers from selected_libraries and records every question).
+** view of a jar (unzip -t), and the library page seam (the dispatcher's
+** library_choice answers from selected_libraries and records every
+** question).
 */
 #ifndef TOLVEX_TEST_INSTALL_SUPPORT_H
 #define TOLVEX_TEST_INSTALL_SUPPORT_H

@@ -52,7 +52,7 @@ testing::Environment *const pages_environment =
 const std::string kLongName(255, 'L');
 
 TEST(LibraryFixture, ListsEveryLibraryUpTo255Characters) {
-  EXPECT_EQ(list_text(), "A0,Cut," + kLongName + ",Nul,Whole");
+  EXPECT_EQ(list_text(), "A0,Cut," + kLongName + ",Stop,Whole");
   EXPECT_EQ(library_index(kLongName.c_str()), 3);
   EXPECT_FALSE(library_selected(kLongName.c_str()));
   click_widget(all_button);
@@ -82,9 +82,9 @@ TEST(LibraryFixture, ShowsAtMost1023BytesOfADescription) {
 }
 
 TEST(LibraryFixture, StopsADescriptionAtANulByte) {
-  std::string bytes = entry_bytes("libraries/Nul.txt");
+  std::string bytes = entry_bytes("libraries/Stop.txt");
   ASSERT_GT(bytes.size(), strlen("Stops here"));
-  EXPECT_EQ(description_of("Nul"), "Stops here");
+  EXPECT_EQ(description_of("Stop"), "Stops here");
 }
 
 TEST(LibraryFixture, LibrariesWithoutPictureOrDescription) {

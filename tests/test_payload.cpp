@@ -28,15 +28,13 @@
 #include <vector>
 
 #include "core.h"
+#include "payload_names.h"
 
 namespace {
 
 const char *const kVersions[] = {"0022", "1.0-rc1", "1.0-rc2"};
 const int kVersionCount = 3;
 
-const char *const kTools[] = {"tolvex.exe",         "tolvex_post_compile.exe",
-                              "tolvex_reboot.exe",  "tolvex_restart.exe",
-                              "tolvex_gateway.exe", "mkboardfs.exe"};
 const char *const kPageImages[] = {"final.png", "screenshot.png", "tolvex_icon.png",
                                    "tolvex_main.png"};
 
@@ -144,7 +142,7 @@ unsigned category_rows(const std::string &name) {
     if (hit) rows |= 1u << k;
   };
   bool versioned = version_of(name) >= 0;
-  mark(TOOL, n == 1 && LISTED(kTools, name));
+  mark(TOOL, n == 1 && LISTED(TOOL_NAMES, name));
   mark(INF, ends(name, ".inf"));
   mark(IDE_SOURCE, versioned && n == 2 && ends(c[1], ".java"));
   mark(KEYWORDS, versioned && n == 2 && c[1] == "keywords.txt");
@@ -383,7 +381,7 @@ TEST(PayloadLayout, WindowsTreesOpenWithTheManifestAndCloseWithControlFiles) {
 }
 
 TEST(PayloadLayout, ToolsComeFirstInTheirOrderThenTheInf) {
-  for (int i = 0; i < 6; i++) EXPECT_EQ(name_at(i), kTools[i]);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(name_at(i), TOOL_NAMES[i]);
   EXPECT_EQ(name_at(6), "cdc_acm_class.inf");
 }
 
@@ -420,7 +418,7 @@ TEST(PayloadLayout, CoresCarryAnObsoleteFileMarker) {
   int markers = 0;
   for (int i = 0; i < PAYLOAD_COUNT; i++)
     if (category_of(name_at(i)) == CORE &&
-        bytes_at(i) == std::string("// this file no longer used\n"))
+        bytes_at(i) == std::string(OBSOLETE_MARKER "\n"))
       markers++;
   EXPECT_GE(markers, 1);
 }

@@ -92,8 +92,23 @@ TEST_F(Payloadgen, RefusesNamesOutsideTheTree) {
       {"cores/.../x.c", "'.' or '..'"},
       {"cores/. ./x.c", "'.' or '..'"},
       {"libraries/tab\there.h", "plain ASCII"},
-      {"libraries/quote\".h", "plain ASCII"},
+      {"libraries/quote\".h", "does not allow"},
       {"libraries/caf\xc3\xa9.h", "plain ASCII"},
+      {"libraries/NUL/x.h", "device name"},
+      {"libraries/nul.txt", "device name"},
+      {"libraries/Con.tar.gz", "device name"},
+      {"libraries/x/prn", "device name"},
+      {"libraries/AUX .h", "device name"},
+      {"libraries/com1.h", "device name"},
+      {"libraries/LPT9/a.c", "device name"},
+      {"libraries/dot./a.c", "ending with a dot"},
+      {"libraries/blank /a.c", "ending with a dot or a blank"},
+      {"libraries/a<b.h", "does not allow"},
+      {"libraries/a>b.h", "does not allow"},
+      {"libraries/a:b.h", "does not allow"},
+      {"libraries/a|b.h", "does not allow"},
+      {"libraries/a?b.h", "does not allow"},
+      {"libraries/a*b.h", "does not allow"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +121,22 @@ TEST_F(Payloadgen, RefusesNamesOutsideTheTree) {
     EXPECT_NE(messages.find("refusing name"), std::string::npos) << messages;
     EXPECT_NE(messages.find(c.why), std::string::npos) << messages;
     EXPECT_FALSE(fs::exists(dir + "/out.cpp")) << "no table from a refused tree";
+  }
+}
+
+/* Near misses of the Windows rules are ordinary names. */
+TEST_F(Payloadgen, NamesWindowsStoresAreKept) {
+  const char *names[] = {"libraries/Console/Console.h", "libraries/com10.h", "libraries/com0.h",
+                         "libraries/lpt.h", "libraries/auxiliary.c", "libraries/a.b.c/x.h",
+                         "libraries/nulls/x.h"};
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    fs::remove_all(tree);
+    fs::create_directories(tree);
+    put("tolvex.exe", "x");
+    put(name, "fine");
+    std::string messages;
+    EXPECT_EQ(run(&messages), 0) << messages;
   }
 }
 

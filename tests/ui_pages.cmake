@@ -26,11 +26,8 @@ tolvex_library_fixture_test(test_library_fixture LIBRARY_FIXTURE_LIBRARIES libra
 tolvex_library_fixture_test(test_library_empty LIBRARY_FIXTURE_EMPTY library_empty_payload)
 tolvex_library_fixture_test(test_library_names LIBRARY_FIXTURE_NAMES library_names_payload)
 
-# The install page with its own stand-in for the install dispatcher: the
-# property keeps tolvex_install out of the link (see ui/CMakeLists.txt),
-# so install_entry and antivirus_hint are the test's own.
+# The install page with a stand-in for the install dispatcher, put in
+# through the page's install_dispatch seam.
 add_executable(test_install_page ${CMAKE_CURRENT_LIST_DIR}/test_install_page.cpp)
-set_target_properties(test_install_page PROPERTIES TOLVEX_OWN_DISPATCHER ON)
-target_include_directories(test_install_page PRIVATE ${CMAKE_SOURCE_DIR}/install)
 target_link_libraries(test_install_page PRIVATE tolvex_ui tolvex_payload GTest::gtest_main)
 gtest_discover_tests(test_install_page)

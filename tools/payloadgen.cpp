@@ -15,11 +15,13 @@
 **
 ** The generator refuses a tree the installer could not handle safely: a
 ** name that is not plain relative ASCII ('\', "." or ".." components,
-** control characters) or a location value that could leave the Arduino
-** folder. Test fixtures may be written as a listing instead of a tree
-** (see "Listings" below). Contents are emitted as string literals with
-** octal escapes, which compilers swallow quickly even for megabytes of
-** data.
+** control characters), a name Windows would not store as written, or a
+** location value that could leave the Arduino folder. The naming rules
+** (tools, the safe relative path, Windows names) are those of
+** payload/payload_names.h, shared with the installer. Test fixtures
+** may be written as a listing instead of a tree (see "Listings" below).
+** Contents are emitted as string literals with octal escapes, which
+** compilers swallow quickly even for megabytes of data.
 */
 #include <algorithm>
 #include <cctype>
@@ -32,16 +34,13 @@
 #include <tuple>
 #include <vector>
 
+/* By its path, so that the generator builds from this one file on any
+** host. */
+#include "../payload/payload_names.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-const char *const kTools[] = {"tolvex.exe",        "tolvex_post_compile.exe",
-                              "tolvex_reboot.exe", "tolvex_restart.exe",
-                              "tolvex_gateway.exe", "mkboardfs.exe"};
-const char *const kToolPrefixes[] = {"tolvex_reboot", "tolvex_restart",
-                                     "tolvex_post_compile", "tolvex_gateway",
-                                     "mkboardfs", "tolvex.app/"};
 
 struct Entry {
   std::string name;
@@ -63,30 +62,26 @@ std::string lower(std::string s) {
   return s;
 }
 
-/* A component list that stays below the folder it is joined to. */
+/* A component list that stays below the folder it is joined to (the
+** installer's own rule, relative_path_fault), with no empty component,
+** only plain ASCII and every component a name Windows stores as written. */
 bool plain_relative(const std::string &p, std::string *why) {
   if (p.empty()) { *why = "is empty"; return true; }
-  if (p[0] == '/') { *why = "is absolute"; return false; }
-  if (p.size() >= 2 && isalpha((unsigned char)p[0]) && p[1] == ':') {
-    *why = "has a drive letter"; return false;
-  }
+  if (const char *fault = relative_path_fault(p.c_str())) { *why = fault; return false; }
   size_t start = 0;
   while (start <= p.size()) {
     size_t end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
     std::string part = p.substr(start, end - start);
-    /* Windows drops trailing dots and blanks, so "..." and ". ." are ".." too. */
-    if (!part.empty() && part.find_first_not_of(". ") == std::string::npos && part.find('.') != std::string::npos) {
-      *why = "has a '.' or '..' component";
-      return false;
-    }
     if (part.empty() && end != p.size()) { *why = "has an empty component"; return false; }
+    for (unsigned char c : part)
+      if (c < 0x20) { *why = "holds a character outside plain ASCII"; return false; }
+    const char *not_stored = nullptr;
+    if (!windows_storable(part.data(), part.size(), &not_stored)) { *why = not_stored; return false; }
     start = end + 1;
   }
-  for (unsigned char c : p) {
-    if (c == '\\') { *why = "holds a backslash"; return false; }
-    if (c < 0x20 || c > 0x7e || c == '"') { *why = "holds a character outside plain ASCII"; return false; }
-  }
+  for (unsigned char c : p)
+    if (c > 0x7e) { *why = "holds a character outside plain ASCII"; return false; }
   return true;
 }
 
@@ -109,11 +104,9 @@ void classify(Entry &e) {
     else { e.rank = 2; e.sub = rest.find('/') == std::string::npos ? 0 : 1; }
     return;
   }
-  for (size_t i = 0; i < sizeof kTools / sizeof *kTools; i++)
-    if (n == kTools[i]) { e.rank = 0; e.sub = (int)i; return; }
-  for (const char *p : kToolPrefixes)
-    if (starts(n, p)) { e.rank = 0; e.sub = 100; return; }
-  if (n == "tolvex") { e.rank = 0; e.sub = 100; return; }
+  for (int i = 0; i < TOOL_NAME_COUNT; i++)
+    if (n == TOOL_NAMES[i]) { e.rank = 0; e.sub = i; return; }
+  if (is_tool_name(n.c_str())) { e.rank = 0; e.sub = 100; return; }
   if (ends(n, ".inf")) { e.rank = 1; return; }
   if (starts(n, "examples/")) { e.rank = 7; return; }
   if (starts(n, "cores/")) { e.rank = 8; return; }
