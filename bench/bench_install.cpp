@@ -254,9 +254,10 @@ void floor_one_rewrite(benchmark::State &state, const Release *r) {
 
 }  // namespace
 
-bool library_selected(const char *) { return library_ticked; }
+static bool library_choice_of_bench(const char *) { return library_ticked; }
 
 int main(int argc, char **argv) {
+  library_choice = library_choice_of_bench;
   root = support::make_temp_folder("bench-install");
   static std::vector<Release> releases;
   for (int i = 0; i < PAYLOAD_COUNT; i++) {

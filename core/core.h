@@ -42,8 +42,8 @@ extern char version_prefix[VERSION_PREFIX_SIZE];
 extern int version_prefix_len;
 extern char concat_buffer[CONCAT_SIZE];
 
-/* Formats into last_error_text, cut at 511 characters. fmt is always
-** one of the installer's own literals. */
+/* Formats into last_error_text, cut at ERROR_TEXT_SIZE - 1 characters.
+** fmt is always one of the installer's own literals. */
 void set_error(const char *fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

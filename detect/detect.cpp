@@ -5,10 +5,10 @@
 ** A criteria file holds one test per LF-terminated line, chosen by a
 ** keyword at the line start ("dir:", "file:", "zipfile:", "zipcksum:");
 ** other lines are ignored and the first failing test rejects the folder.
-** All work happens in one 772-byte buffer: the folder (cut at 731
-** characters) joined with the test's value (the whole stays within 770
-** characters) and, for a jar test, the pieces of the class entry read
-** from the archive. Every archive and entry opened here is closed again
+** All work happens in one buffer of CRITERIA_BUFFER_SIZE bytes: the
+** folder (cut at FOLDER_COPY_SIZE - 1 characters) joined with the test's
+** value (the whole stays within JOINED_ROOM - 1 characters) and, for a jar
+** test, the pieces of the class entry read from the archive. Every archive and entry opened here is closed again
 ** on every path. Tests never write a message.
 */
 #include <stdio.h>
@@ -21,8 +21,9 @@
 
 namespace {
 
-/* The folder keeps at most 731 characters, which leaves at least 39 for
-** the value and one for the terminator. */
+/* The folder keeps at most FOLDER_COPY_SIZE - 1 characters, which leaves
+** at least JOINED_ROOM - FOLDER_COPY_SIZE for the value and one byte for
+** the terminator. */
 enum { FOLDER_COPY_SIZE = 732, JOINED_ROOM = CRITERIA_BUFFER_SIZE - 1 };
 
 enum TestKind { TEST_DIR, TEST_FILE, TEST_ZIPFILE, TEST_ZIPCKSUM };

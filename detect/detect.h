@@ -26,7 +26,8 @@
 #define CRITERIA_MARKER "/WINDOWS/directory_criteria.txt"
 
 /* Size of the one work buffer of criteria_match: the joined path (at most
-** 770 characters and a terminator) and the pieces of a jar entry. */
+** CRITERIA_BUFFER_SIZE - 2 characters and a terminator) and the pieces of
+** a jar entry. */
 enum { CRITERIA_BUFFER_SIZE = 772, LOCATION_VALUE_SIZE = 256 };
 
 /* folder ends in '/' or is "" (relative paths then resolve against the
@@ -62,7 +63,7 @@ uint32_t cksum_update(uint32_t crc, const void *bytes, size_t count);
 uint32_t cksum_finish(uint32_t crc, uint64_t length);
 
 /* Value of key in the detected release's locations.txt, in a static
-** 256-byte buffer; null when no release is detected, the key is null or
+** buffer of LOCATION_VALUE_SIZE bytes; null when no release is detected, the key is null or
 ** empty, the release has no locations.txt, or the key's first occurrence
 ** is not followed by optional whitespace and a double quote. */
 const char *location_lookup(const char *key);

@@ -5,8 +5,9 @@
 ** The lookup does not parse lines: it takes the first occurrence of the
 ** key anywhere in the text, skips whitespace and expects a double quote;
 ** the value runs to the next double quote or the end of the text and is
-** kept in location_value, cut at 255 characters. Every scan is bounded by
-** the entry's size (the bytes carry no terminator).
+** kept in location_value, cut at LOCATION_VALUE_SIZE - 1 characters.
+** Every scan is bounded by the entry's size (the bytes carry no
+** terminator).
 */
 #include <string.h>
 

@@ -20,10 +20,7 @@
 
 #include "core.h"
 #include "fuzz_support.h"
-#include "install.h"
-
-/* The library page's answer, which the merge never asks. */
-bool library_selected(const char *) { return false; }
+#include "install_int.h"
 
 namespace {
 

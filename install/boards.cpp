@@ -19,7 +19,7 @@
 
 #include "core.h"
 #include "detect.h"
-#include "install.h"
+#include "install_int.h"
 #include "platform.h"
 
 /* Same length as "boards.txt", so it fits wherever the list's path does. */
@@ -187,8 +187,7 @@ int merge_boards_txt(const char *arduino_dir, int index) {
   if (copy_location("BOARDS_SUBDIR", folder) != 0) return -1;
   if (compose_path(path, arduino_dir, folder, "boards.txt") != 0 ||
       compose_path(temp, arduino_dir, folder, kTempName) != 0) {
-    set_error("Unable to write \"%sboards.txt\": the path is longer than 259 characters.",
-              folder);
+    set_error("Unable to write \"%sboards.txt\": " TOO_LONG_TEXT ".", folder, PATH_SIZE - 1);
     return -1;
   }
   if (!relative_path_ok(folder)) {

@@ -4,6 +4,8 @@
 ** where it belongs for the detected release, then writes it, merges it
 ** into the board list, patches it into the jar, removes the core file it
 ** marks as obsolete, or skips it. The first rule that matches decides.
+** What makes a name a tool, or an entry an obsolete-file marker, is the
+** payload's own rule (payload_names.h).
 **
 ** Destinations come from the release's locations.txt; a key that does not
 ** resolve fails the entry, so nothing is placed by guesswork.
@@ -16,13 +18,11 @@
 
 #include "core.h"
 #include "detect.h"
-#include "install.h"
+#include "install_int.h"
 #include "platform.h"
 
 int antivirus_hint;
-
-static const char kObsoleteMarker[] = "// this file no longer used";
-enum { OBSOLETE_ENTRY_SIZE = 28, LIBRARY_NAME_SIZE = 256 };
+LibraryChoice library_choice;
 
 int copy_location(const char *key, char *value) {
   const char *found = location_lookup(key);
@@ -42,28 +42,13 @@ static int write_to_location(const char *arduino_dir, const char *key, const cha
   return write_payload_file(arduino_dir, folder, rest, index);
 }
 
-static bool is_tool_name(const char *name) {
-  static const char *const prefixes[] = {"tolvex_reboot", "tolvex_restart",
-                                         "tolvex_post_compile", "tolvex_gateway",
-                                         "mkboardfs", "tolvex.app/"};
-  for (const char *prefix : prefixes)
-    if (skip_prefix(name, prefix)) return true;
-  return strcmp(name, "tolvex") == 0 || strcmp(name, "tolvex.exe") == 0;
-}
-
-static bool is_obsolete_marker(int index) {
-  return payload_size[index] == OBSOLETE_ENTRY_SIZE &&
-         memcmp(payload_data[index], kObsoleteMarker, sizeof kObsoleteMarker - 1) == 0;
-}
-
 /* Deletes the core file an earlier installation wrote. Absent is fine; a
 ** file that is there but cannot be deleted is a failure. */
 static int remove_obsolete(const char *arduino_dir, const char *rest) {
   char cores[LOCATION_VALUE_SIZE], path[PATH_SIZE];
   if (copy_location("CORES_SUBDIR", cores) != 0) return -1;
   if (compose_path(path, arduino_dir, cores, rest) != 0) {
-    set_error("Unable to delete \"%s%s\": the path is longer than 259 characters.", cores,
-              rest);
+    set_error("Unable to delete \"%s%s\": " TOO_LONG_TEXT ".", cores, rest, PATH_SIZE - 1);
     return -1;
   }
   if (!relative_path_ok(cores) || !relative_path_ok(rest) ||
@@ -89,8 +74,8 @@ static int install_core_file(const char *arduino_dir, const char *name, const ch
   if (copy_location("CORES_SUBDIR", cores) != 0) return -1;
   size_t cores_len = strlen(cores), part = (size_t)(last_slash + 1 - rest);
   if (cores_len + part > PATH_SIZE - 1) {
-    set_error("Unable to write file \"%s%s\": the path is longer than 259 characters.", cores,
-              rest);
+    set_error("Unable to write file \"%s%s\": " TOO_LONG_TEXT ".", cores, rest,
+              PATH_SIZE - 1);
     return -1;
   }
   memcpy(folder, cores, cores_len);
@@ -99,7 +84,7 @@ static int install_core_file(const char *arduino_dir, const char *name, const ch
   return write_payload_file(arduino_dir, folder, last_slash + 1, index);
 }
 
-/* libraries/{Name}/...: installed only when the library is ticked. */
+/* libraries/{Name}/...: installed only when library_choice picks Name. */
 static int install_library_file(const char *arduino_dir, const char *rest, int index) {
   const char *slash = strchr(rest, '/');
   if (!slash) return 0; /* the library page's own picture or description */
@@ -108,7 +93,7 @@ static int install_library_file(const char *arduino_dir, const char *rest, int i
   char library[LIBRARY_NAME_SIZE];
   memcpy(library, rest, len);
   library[len] = '\0';
-  if (!library_selected(library)) return 0;
+  if (!library_choice || !library_choice(library)) return 0;
   return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
 }
 
@@ -140,9 +125,9 @@ static int settle_jar(const char *arduino_dir, int index) {
 }
 
 /* The board list, tool, IDE source, keyword and WINDOWS rules, tried in
-** this order; 1 when none applies. */
-static int install_special_entry(const char *arduino_dir, const char *name, int index,
-                                 int *result) {
+** this order; true, with the outcome in result, when one applies. */
+static bool install_special_entry(const char *arduino_dir, const char *name, int index,
+                                  int *result) {
   const char *V = get_version_prefix();
   const char *rest;
   if (strcmp(name, concat_shared(V, "/boards.txt")) == 0) {
@@ -164,9 +149,9 @@ static int install_special_entry(const char *arduino_dir, const char *name, int 
       *result = 0; /* criteria, locations and the jar's manifest stay out */
     }
   } else {
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 int install_entry(const char *arduino_dir, int index) {
@@ -184,9 +169,10 @@ int install_entry(const char *arduino_dir, int index) {
   int result;
   if (name[0] >= '0' && name[0] <= '9' && !has_version_prefix(name)) return 0;
   if (ends_with(name, ".inf")) return 0;
-  if (install_special_entry(arduino_dir, name, index, &result) == 0) return result;
+  if (install_special_entry(arduino_dir, name, index, &result)) return result;
   if ((rest = skip_prefix(name, "cores/"))) {
-    if (is_obsolete_marker(index)) return remove_obsolete(arduino_dir, rest);
+    if (is_obsolete_entry(payload_data[index], payload_size[index]))
+      return remove_obsolete(arduino_dir, rest);
     return install_core_file(arduino_dir, name, rest, index);
   }
   if ((rest = skip_prefix(name, concat_shared(V, "/libraries/"))))

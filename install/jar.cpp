@@ -20,7 +20,7 @@
 
 #include "core.h"
 #include "detect.h"
-#include "install.h"
+#include "install_int.h"
 
 /* The archive being changed, and what its messages need. */
 static zip_t *pending_archive;
@@ -63,7 +63,7 @@ static int open_jar(const char *arduino_dir) {
   char jar[LOCATION_VALUE_SIZE], path[PATH_SIZE];
   if (copy_location("ARDUINO_JAR_FILE", jar) != 0) return -1;
   if (compose_path(path, arduino_dir, jar, "") != 0) {
-    set_error("Unable to open file \"%s\": the path is longer than 259 characters.", jar);
+    set_error("Unable to open file \"%s\": " TOO_LONG_TEXT ".", jar, PATH_SIZE - 1);
     return -1;
   }
   if (!relative_path_ok(jar)) {

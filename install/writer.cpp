@@ -5,43 +5,19 @@
 **
 ** Confinement is textual (the path must begin with the base's characters)
 ** and, because text alone would let "..", a drive letter or a '\' step
-** outside, the part below the base must also be a plain relative path.
-** Both tests run before anything is created or written.
+** outside, the part below the base must also be a plain relative path
+** (relative_path_ok, the payload's own rule from payload_names.h). Both
+** tests run before anything is created or written.
 **
 ** Folders on the way may be links and are followed; a link standing where
 ** a file goes is replaced by the file, never written through.
 */
-#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "core.h"
-#include "install.h"
+#include "install_int.h"
 #include "platform.h"
-
-static const char kTooLong[] = "the path is longer than 259 characters";
-
-/* ".", ".." and, since Windows drops trailing dots and blanks from names,
-** any other component made of nothing else ("...", ".. "). */
-static bool is_dot_component(const char *part, size_t n) {
-  if (n == 0) return false;
-  for (size_t i = 0; i < n; i++)
-    if (part[i] != '.' && part[i] != ' ') return false;
-  return part[0] == '.';
-}
-
-bool relative_path_ok(const char *relative) {
-  if (relative[0] == '/') return false;
-  if (isalpha((unsigned char)relative[0]) && relative[1] == ':') return false;
-  if (strchr(relative, '\\')) return false;
-  const char *part = relative;
-  for (;;) {
-    size_t n = strcspn(part, "/");
-    if (is_dot_component(part, n)) return false;
-    if (part[n] == '\0') return true;
-    part += n + 1;
-  }
-}
 
 int compose_path(char *path, const char *a, const char *b, const char *c) {
   int n = snprintf(path, PATH_SIZE, "%s%s%s", a, b, c);
@@ -116,7 +92,7 @@ static int make_levels(const char *path, size_t skip) {
 int ensure_dir_within(const char *path, const char *base) {
   size_t n = strlen(path), b = strlen(base);
   if (n > PATH_SIZE - 1) {
-    set_error("Unable to create directory \"%s\": %s.", path, kTooLong);
+    set_error("Unable to create directory \"%s\": " TOO_LONG_TEXT ".", path, PATH_SIZE - 1);
     return -1;
   }
   bool begins_with_base = strncmp(path, base, b) == 0;
@@ -163,7 +139,7 @@ int write_payload_file(const char *base, const char *folder, const char *rest, i
     return -1;
   }
   if (compose_path(path, base, folder, rest) != 0) {
-    set_error("Unable to write file \"%s%s\": %s.", folder, rest, kTooLong);
+    set_error("Unable to write file \"%s%s\": " TOO_LONG_TEXT ".", folder, rest, PATH_SIZE - 1);
     return -1;
   }
   /* Each piece alone, and joined: a drive letter may straddle the two

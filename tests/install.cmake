@@ -4,27 +4,22 @@
 # IDE folders, with faults, a full disk and killed runs.
 
 set(_install_fixture ${CMAKE_CURRENT_BINARY_DIR}/install_fixture)
+set(_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures)
 
-# A payload with one entry per case the dispatcher tells apart.
-tolvex_host_tool(make_install_fixture SOURCES ${CMAKE_SOURCE_DIR}/tools/make_install_fixture.cpp)
-add_custom_command(OUTPUT ${_install_fixture}/tree.stamp
-  COMMAND make_install_fixture ${_install_fixture}/tree
-  COMMAND ${CMAKE_COMMAND} -E touch ${_install_fixture}/tree.stamp
-  DEPENDS make_install_fixture
-  COMMENT "Writing the install fixture payload tree"
-  VERBATIM)
-tolvex_add_payload(tolvex_install_fixture_payload ${_install_fixture}/tree
-  DEPENDS ${_install_fixture}/tree.stamp)
+# A payload with one entry per case the dispatcher tells apart, with the
+# shipped locations.
+tolvex_add_payload(tolvex_install_fixture_payload ${_fixtures}/install.txt LISTING
+  INCLUDE ${TOLVEX_PAYLOAD_DIR})
 
-# A payload table the generator would refuse (names and locations that
-# leave the Arduino folder, a 256-character library name), written by hand.
-add_library(tolvex_install_unsafe_payload STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/test_install_unsafe_table.cpp)
+# A payload the generator would refuse from a tree (names and locations
+# that leave the Arduino folder, a 256-character library name).
+tolvex_add_payload(tolvex_install_unsafe_payload ${_fixtures}/install_unsafe.txt LISTING
+  INCLUDE ${TOLVEX_PAYLOAD_DIR})
 
 # A jar made by the JDK from classes compiled with javac.
 add_custom_command(OUTPUT ${_install_fixture}/ide.jar
-  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/make_fixture_jar ${_install_fixture}/ide.jar
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_fixture_jar
+  COMMAND sh ${_fixtures}/make_fixture_jar ${_install_fixture}/ide.jar
+  DEPENDS ${_fixtures}/make_fixture_jar
   COMMENT "Compiling and packing the fixture jar"
   VERBATIM)
 add_custom_target(install_fixture_jar DEPENDS ${_install_fixture}/ide.jar)
@@ -32,8 +27,8 @@ add_custom_target(install_fixture_jar DEPENDS ${_install_fixture}/ide.jar)
 # The support code copies the jar and the fixture Arduino folders made at
 # build time (fixture_ides, see tests/CMakeLists.txt).
 add_library(install_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/test_install_support.cpp)
-target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_detect GTest::gtest
-  libzip::zip tolvex_test_support)
+target_link_libraries(install_test_support PUBLIC tolvex_install tolvex_payload_names
+  tolvex_detect GTest::gtest libzip::zip tolvex_test_support)
 target_compile_definitions(install_test_support PRIVATE
   FIXTURE_JAR="${_install_fixture}/ide.jar" FIXTURE_IDES="${TOLVEX_FIXTURE_IDES}")
 add_dependencies(install_test_support install_fixture_jar fixture_ides)

@@ -1,6 +1,7 @@
-# The payload generator: install order and the refusals that keep every
-# name and location value inside the Arduino folder, and the bytes of a
-# table it made at build time as the compiler compiled them. A cross build
+# The payload generator: install order, the refusals that keep every
+# name and location value inside the Arduino folder, the listings that
+# test fixtures are written in, and the bytes of a table it made at build
+# time as the compiler compiled them. A cross build
 # tests the generator built for the target system (a native build there
 # runs that one), not the host's.
 if(CMAKE_CROSSCOMPILING)

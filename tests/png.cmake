@@ -7,8 +7,8 @@ if(NOT TOLVEX_CONVERT)
 else()
   set(_png_fixtures "${CMAKE_CURRENT_BINARY_DIR}/png_fixtures")
   add_custom_command(OUTPUT "${_png_fixtures}/stamp"
-    COMMAND sh "${CMAKE_SOURCE_DIR}/tools/make_png_fixtures" "${_png_fixtures}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_png_fixtures"
+    COMMAND sh "${CMAKE_CURRENT_LIST_DIR}/fixtures/make_png_fixtures" "${_png_fixtures}"
+    DEPENDS "${CMAKE_CURRENT_LIST_DIR}/fixtures/make_png_fixtures"
     COMMENT "Writing the PNG fixtures"
     VERBATIM)
   tolvex_add_payload(png_fixture_payload "${_png_fixtures}/tree"

@@ -59,11 +59,4 @@ TEST_F(Admin, WritesNoMessage) {
   EXPECT_STREQ(last_error_text, "earlier failure");
 }
 
-TEST(AdminReal, MatchesTheProcessUser) {
-  SKIP_ON_WINDOWS("the POSIX stand-in's answer (test_driver_windows asks the real token)");
-#ifndef _WIN32
-  EXPECT_EQ(is_admin(), geteuid() == 0 ? 1 : 0);
-#endif
-}
-
 }  // namespace

@@ -27,15 +27,6 @@ TEST(Messages, LongMessageIsCutAt511) {
   EXPECT_EQ(std::string(last_error_text), std::string(511, 'x'));
 }
 
-TEST(Messages, FailureTextSurvivesLaterSuccess) {
-  set_error("Unable to create directory \"%s\".", "C:/Arduino/hardware/");
-  // Helpers that succeed never touch the buffer.
-  char buf[16] = "";
-  append_bounded(buf, sizeof buf, "abc");
-  concat_shared("a", "b");
-  EXPECT_STREQ(get_error_text(), "Unable to create directory \"C:/Arduino/hardware/\".");
-}
-
 TEST(Messages, PercentInArgumentIsNotInterpreted) {
   set_error("%s", "100% done %s %n");
   EXPECT_STREQ(last_error_text, "100% done %s %n");

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core.h"
-#include "install.h"
+#include "install_int.h"
 #include "test_install_support.h"
 #include "test_support.h"
 

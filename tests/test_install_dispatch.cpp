@@ -14,7 +14,7 @@
 
 #include "core.h"
 #include "detect.h"
-#include "install.h"
+#include "install_int.h"
 #include "test_install_support.h"
 #include "test_support.h"
 

@@ -17,7 +17,7 @@
 #include <zip.h>
 
 #include "core.h"
-#include "install.h"
+#include "install_int.h"
 #include "test_install_support.h"
 #include "test_support.h"
 

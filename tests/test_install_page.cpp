@@ -1,9 +1,9 @@
 /*
 ** The install page with the shipped payload, on a real X display (run
-** under xvfb-run -a when there is none). The program links no install
-** dispatcher: install_entry and antivirus_hint are defined here, as a
-** recorder that notes what the page shows at every call and fails at a
-** chosen index. The administrator answer comes from the platform seam
+** under xvfb-run -a when there is none). The page's install_dispatch
+** seam points at a stand-in for the install dispatcher defined here, a
+** recorder that notes what the page shows at every call, fails at a
+** chosen index and sets antivirus_hint as the dispatcher would. The administrator answer comes from the platform seam
 ** plat_effective_uid.
 **
 ** Covered: the body as built, Install greying the buttons and arming the
@@ -31,8 +31,6 @@
 
 /* ---- the dispatcher's stand-in --------------------------------------- */
 
-int antivirus_hint;
-
 namespace {
 
 struct Call {
@@ -53,9 +51,7 @@ struct Recorder {
   std::chrono::steady_clock::time_point first_call, failed_call;
 } recorder;
 
-}  // namespace
-
-int install_entry(const char *dir, int index) {
+int recorded_install_entry(const char *dir, int index) {
   antivirus_hint = 0;
   if (recorder.calls.empty()) recorder.first_call = std::chrono::steady_clock::now();
   recorder.calls.push_back({index, dir, (float)install_progress->value(), install_index,
@@ -73,7 +69,7 @@ int install_entry(const char *dir, int index) {
   return index % 3 == 0 ? 1 : 0; /* a positive result also means done */
 }
 
-namespace {
+const bool dispatcher_replaced = (install_dispatch = recorded_install_entry, true);
 
 testing::Environment *const pages_environment =
     testing::AddGlobalTestEnvironment(new PagesEnvironment(&install_page));
@@ -216,7 +212,7 @@ TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
   EXPECT_EQ(install_caption->labelsize(), 16);
   EXPECT_EQ(install_caption->align(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
-  EXPECT_NE(dynamic_cast<Fl_Progress *>((Fl_Widget *)install_progress), nullptr);
+  EXPECT_NE(dynamic_cast<Fl_Progress *>(install_page->child(7)), nullptr);
   EXPECT_EQ(install_progress->x(), 64);
   EXPECT_EQ(install_progress->y(), 105);
   EXPECT_EQ(install_progress->w(), 372);

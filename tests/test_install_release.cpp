@@ -24,6 +24,7 @@
 #include "core.h"
 #include "detect.h"
 #include "install.h"
+#include "payload_names.h"
 #include "test_install_support.h"
 #include "test_support.h"
 
@@ -33,7 +34,6 @@ namespace {
 
 const char kOldBoards[] = "user.name=Mine\r\ntolvex1.name=Old\r\n";
 const char kKeptBoards[] = "user.name=Mine\r\n";
-const char kMarker[] = "// this file no longer used";
 const char *const kTicked[] = {"DmxSimple", "Metro", "Tlc5940"};
 
 bool starts(const std::string &s, const std::string &prefix) { return s.rfind(prefix, 0) == 0; }
@@ -66,7 +66,9 @@ Plan plan_for(const std::string &v) {
       } else if (starts(r, "libraries/") || starts(r, "examples/")) p.files[r] = i;
     } else if (starts(n, "cores/")) {
       std::string dest = "hardware/tolvex/cores/" + n.substr(6);
-      if (payload_size[i] == 28 && memcmp(payload_data[i], kMarker, 27) == 0) p.removed.insert(dest);
+      if (payload_size[i] == OBSOLETE_ENTRY_SIZE &&
+          memcmp(payload_data[i], OBSOLETE_MARKER, OBSOLETE_MARKER_LENGTH) == 0)
+        p.removed.insert(dest);
       else p.files[dest] = i;
     } else if (starts(n, "examples/")) {
       p.files[n] = i;

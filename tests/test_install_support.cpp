@@ -26,10 +26,11 @@ namespace fs = std::filesystem;
 std::set<std::string> selected_libraries;
 std::vector<std::string> library_questions;
 
-bool library_selected(const char *name) {
+static bool library_chosen_by_test(const char *name) {
   library_questions.push_back(name);
   return selected_libraries.count(name) > 0;
 }
+static const bool library_choice_set = (library_choice = library_chosen_by_test, true);
 
 TempDir::TempDir() : path(support::make_temp_folder("tolvex-install") + "/") {}
 

@@ -2,8 +2,9 @@
 ** Helpers shared by the tests of the file installation: temporary
 ** folders, file and tree snapshots, copies of the fixture jar and the
 ** fixture IDE folders made at build time, jar reading through libzip and
-** unzip's view of a jar, and the library page seam (library_selected
-** answers from selected_libraries and records every question).
+** unzip's view of a jar, and the library page seam (the dispatcher's
+** library_choice answers from selected_libraries and records every
+** question).
 */
 #ifndef TOLVEX_TEST_INSTALL_SUPPORT_H
 #define TOLVEX_TEST_INSTALL_SUPPORT_H

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core.h"
-#include "install.h"
+#include "install_int.h"
 #include "test_install_support.h"
 #include "test_support.h"
 
@@ -254,6 +254,18 @@ TEST_F(Writer, IndexOutsideTheTableIsRefused) {
                            std::to_string(index) + ".");
   }
   EXPECT_EQ(tree_list(base), std::vector<std::string>{});
+}
+
+/* A failure's message stays for the page to show: writes and folder
+** creations that succeed after it never touch it. */
+TEST_F(Writer, FailureTextSurvivesLaterSuccesses) {
+  ASSERT_EQ(write_payload_file(base.c_str(), "lib/", "x.h", PAYLOAD_COUNT), -1);
+  std::string failure = error();
+  ASSERT_NE(failure, "stale message");
+  EXPECT_EQ(write_payload_file(base.c_str(), "hardware/tolvex/cores/tolvex/", "main.cpp", core), 0);
+  EXPECT_EQ(ensure_dir_within((base + "libraries/Servo/").c_str(), base.c_str()), 0);
+  EXPECT_EQ(write_payload_file(base.c_str(), "", "plain.txt", core), 0);
+  EXPECT_EQ(error(), failure);
 }
 
 TEST(RelativePath, PlainPathsPassOthersDoNot) {

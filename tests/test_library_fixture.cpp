@@ -2,12 +2,13 @@
 ** The library page against small payloads at its limits, on a real X
 ** display. One source, three programs, each linked with its own table:
 **
-**   LIBRARY_FIXTURE_LIBRARIES  tree from make_library_fixture: a name of
+**   LIBRARY_FIXTURE_LIBRARIES  fixtures/library_libraries.txt: a name of
 **                              255 characters, descriptions of 1023 and
 **                              1024 bytes, one with a NUL inside, one at
 **                              payload index 0;
-**   LIBRARY_FIXTURE_EMPTY      tree without optional libraries;
-**   LIBRARY_FIXTURE_NAMES      table written by hand: 256 characters.
+**   LIBRARY_FIXTURE_EMPTY      fixtures/library_empty.txt: no optional
+**                              libraries;
+**   LIBRARY_FIXTURE_NAMES      fixtures/library_names.txt: 256 characters.
 */
 #include <string.h>
 

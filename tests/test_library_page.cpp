@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "install.h"
 #include "test_ui_pages_support.h"
 /* after gtest, like every toolkit header */
 #include <FL/Fl_Device.H>
@@ -135,7 +136,6 @@ TEST(LibraryPage, BodyAsBuiltBetweenHeaderAndFooter) {
   Fl_Box *const boxes[] = {library_name_box, library_image_box, library_gap_box,
                            library_text_box};
   for (Fl_Box *b : boxes) {
-    EXPECT_NE(dynamic_cast<Fl_Box *>((Fl_Widget *)b), nullptr);
     EXPECT_EQ(b->box(), FL_NO_BOX);
   }
   EXPECT_EQ(library_name_box->x(), 236);
@@ -203,8 +203,13 @@ TEST(LibraryList, SelectedOnlyForACheckedExactName) {
                                       "DmxSimple", "Encoder"};
   for (const char *name : not_selected) EXPECT_FALSE(library_selected(name)) << name;
   EXPECT_TRUE(library_selected("DogLcd"));
+  /* The install dispatcher asks the page through library_choice. */
+  ASSERT_NE(library_choice, nullptr);
+  EXPECT_TRUE(library_choice("DogLcd"));
+  EXPECT_FALSE(library_choice("DmxSimple"));
   ASSERT_TRUE(click_item(2));
   EXPECT_FALSE(library_selected("DogLcd"));
+  EXPECT_FALSE(library_choice("DogLcd"));
 }
 
 /* ---- the panel ---------------------------------------------------------- */

@@ -27,15 +27,13 @@
 #include <vector>
 
 #include "core.h"
+#include "payload_names.h"
 
 namespace {
 
 const char *const kVersions[] = {"0022", "1.0-rc1", "1.0-rc2"};
 const int kVersionCount = 3;
 
-const char *const kTools[] = {"tolvex.exe",         "tolvex_post_compile.exe",
-                              "tolvex_reboot.exe",  "tolvex_restart.exe",
-                              "tolvex_gateway.exe", "mkboardfs.exe"};
 const char *const kPageImages[] = {"final.png", "screenshot.png", "tolvex_icon.png",
                                    "tolvex_main.png"};
 
@@ -143,7 +141,7 @@ unsigned category_rows(const std::string &name) {
     if (hit) rows |= 1u << k;
   };
   bool versioned = version_of(name) >= 0;
-  mark(TOOL, n == 1 && LISTED(kTools, name));
+  mark(TOOL, n == 1 && LISTED(TOOL_NAMES, name));
   mark(INF, ends(name, ".inf"));
   mark(IDE_SOURCE, versioned && n == 2 && ends(c[1], ".java"));
   mark(KEYWORDS, versioned && n == 2 && c[1] == "keywords.txt");
@@ -378,7 +376,7 @@ TEST(PayloadLayout, WindowsTreesOpenWithTheManifestAndCloseWithControlFiles) {
 }
 
 TEST(PayloadLayout, ToolsComeFirstInTheirOrderThenTheInf) {
-  for (int i = 0; i < 6; i++) EXPECT_EQ(name_at(i), kTools[i]);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(name_at(i), TOOL_NAMES[i]);
   EXPECT_EQ(name_at(6), "cdc_acm_class.inf");
 }
 
@@ -415,7 +413,7 @@ TEST(PayloadLayout, CoresCarryAnObsoleteFileMarker) {
   int markers = 0;
   for (int i = 0; i < PAYLOAD_COUNT; i++)
     if (category_of(name_at(i)) == CORE &&
-        bytes_at(i) == std::string("// this file no longer used\n"))
+        bytes_at(i) == std::string(OBSOLETE_MARKER "\n"))
       markers++;
   EXPECT_GE(markers, 1);
 }
@@ -650,25 +648,11 @@ TEST(PayloadControlFiles, CriteriaKnowThePayloadsOwnClasses) {
   }
 }
 
-const char kLocations[] =
-    "# OS_WINDOWS\n"
-    "\n"
-    "# location to install binary tools\n"
-    "TOOL_SUBDIR\t\t\"hardware/tools/avr/bin/\"\n"
-    "# location of the libraries\n"
-    "LIBRARY_SUBDIR\t\t\"libraries/\"\n"
-    "# location of the cores\n"
-    "CORES_SUBDIR\t\t\"hardware/tolvex/cores/\"\n"
-    "# location of the keywords file\n"
-    "KEYWORDS_SUBDIR\t\t\"lib/\"\n"
-    "# location of the examples\n"
-    "EXAMPLES_SUBDIR\t\t\"examples/\"\n"
-    "# location of boards.txt\n"
-    "BOARDS_SUBDIR\t\t\"hardware/tolvex/\"\n"
-    "# jar file that contains Compiler.class, etc\n"
-    "ARDUINO_JAR_FILE\t\"lib/pde.jar\"\n"
-    "\n"
-    "\n";
+/* A file of the tree the table was generated from. */
+std::string tree_text(const std::string &name) {
+  std::ifstream in(std::string(TOLVEX_TEST_PAYLOAD_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(PayloadControlFiles, LocationsAreTheSameForEveryVersion) {
   for (const char *ver : kVersions) {
@@ -676,7 +660,7 @@ TEST(PayloadControlFiles, LocationsAreTheSameForEveryVersion) {
     int i = payload_find(n.c_str());
     ASSERT_GE(i, 0) << n;
     EXPECT_EQ(payload_size[i], 457u) << n;
-    EXPECT_EQ(bytes_at(i), std::string(kLocations)) << n;
+    EXPECT_EQ(bytes_at(i), tree_text("0022/WINDOWS/locations.txt")) << n;
   }
 }
 

@@ -1,9 +1,9 @@
 /*
-** Tests of png_image over a fixture payload of PNGs written by ImageMagick
-** (tools/make_png_fixtures). Decoded pixels are compared with ImageMagick's
-** own decoding of the same file, kept in PNG_FIXTURE_REF_DIR as 16-bit
-** big-endian RGBA; the decoder keeps the high byte of a 16-bit sample, so
-** the comparison is exact.
+** Tests of png_image over a fixture payload of PNGs written by
+** ImageMagick (tests/fixtures/make_png_fixtures). Decoded pixels are
+** compared with ImageMagick's own decoding of the same file, kept in
+** PNG_FIXTURE_REF_DIR as 16-bit big-endian RGBA; the decoder keeps the
+** high byte of a 16-bit sample, so the comparison is exact.
 */
 #include <ctype.h>
 #include <limits.h>

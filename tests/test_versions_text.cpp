@@ -1,18 +1,35 @@
 /*
 ** The supported versions line for fixture payloads whose release folder
 ** names run past its 255-character limit. Each case is its own program,
-** linked with its own payload table; tests/ui.cmake names the folders
-** VERSION_A to VERSION_D. Every call gives the same line.
+** linked with its own payload table (tests/fixtures/versions_<case>.txt),
+** whose release folders start with '1' to '4'. Every call gives the same
+** line.
 */
+#include <string.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core.h"
 #include "ui.h"
 
 namespace {
 
-const std::string a = VERSION_A, b = VERSION_B, c = VERSION_C, d = VERSION_D;
+/* The release folder starting with first, as the fixture names it. */
+std::string release_starting_with(char first) {
+  const char criteria[] = "/WINDOWS/directory_criteria.txt";
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    std::string name = payload_name[i];
+    size_t at = name.find(criteria);
+    if (name[0] == first && at != std::string::npos && at + strlen(criteria) == name.size())
+      return name.substr(0, at);
+  }
+  return "";
+}
+
+const std::string a = release_starting_with('1'), b = release_starting_with('2'),
+                  c = release_starting_with('3'), d = release_starting_with('4');
 
 /* Two 120-character names bring the line to 242 characters. */
 void check_fixture(size_t c_length) {

@@ -9,22 +9,13 @@ target_compile_definitions(test_library_page PRIVATE
   TOLVEX_TEST_PAYLOAD_DIR="${TOLVEX_PAYLOAD_DIR}")
 gtest_discover_tests(test_library_page)
 
-# The library page at its limits: two fixture trees written at build time
-# and a table written by hand (a 256-character folder name cannot exist
-# on disk). One test program per payload.
-set(_library_fixture ${CMAKE_CURRENT_BINARY_DIR}/library_fixture)
-tolvex_host_tool(make_library_fixture SOURCES ${CMAKE_SOURCE_DIR}/tools/make_library_fixture.cpp)
-foreach(_kind libraries empty)
-  add_custom_command(OUTPUT ${_library_fixture}/${_kind}.stamp
-    COMMAND make_library_fixture ${_kind} ${_library_fixture}/${_kind}
-    COMMAND ${CMAKE_COMMAND} -E touch ${_library_fixture}/${_kind}.stamp
-    DEPENDS make_library_fixture
-    COMMENT "Writing the library page fixture tree ${_kind}"
-    VERBATIM)
-  tolvex_add_payload(library_${_kind}_payload ${_library_fixture}/${_kind}
-    DEPENDS ${_library_fixture}/${_kind}.stamp)
+# The library page at its limits: three fixture payloads listed in
+# fixtures/ (the names one holds a 256-character folder name, which cannot
+# exist on disk). One test program per payload.
+foreach(_kind libraries empty names)
+  tolvex_add_payload(library_${_kind}_payload
+    ${CMAKE_CURRENT_LIST_DIR}/fixtures/library_${_kind}.txt LISTING)
 endforeach()
-add_library(library_names_payload STATIC ${CMAKE_CURRENT_LIST_DIR}/test_library_names_table.cpp)
 
 function(tolvex_library_fixture_test name define payload)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/test_library_fixture.cpp)
@@ -37,12 +28,9 @@ tolvex_library_fixture_test(test_library_fixture LIBRARY_FIXTURE_LIBRARIES libra
 tolvex_library_fixture_test(test_library_empty LIBRARY_FIXTURE_EMPTY library_empty_payload)
 tolvex_library_fixture_test(test_library_names LIBRARY_FIXTURE_NAMES library_names_payload)
 
-# The install page with its own stand-in for the install dispatcher: the
-# property keeps tolvex_install out of the link (see ui/CMakeLists.txt),
-# so install_entry and antivirus_hint are the test's own.
+# The install page with a stand-in for the install dispatcher, put in
+# through the page's install_dispatch seam.
 add_executable(test_install_page ${CMAKE_CURRENT_LIST_DIR}/test_install_page.cpp)
-set_target_properties(test_install_page PROPERTIES TOLVEX_OWN_DISPATCHER ON)
-target_include_directories(test_install_page PRIVATE ${CMAKE_SOURCE_DIR}/install)
 target_link_libraries(test_install_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
   GTest::gtest_main)
 gtest_discover_tests(test_install_page)

@@ -3,6 +3,7 @@
 ** table (PAYLOAD_COUNT, payload_name, payload_size, payload_data).
 **
 **   payloadgen <tree> <output.cpp>
+**   payloadgen --listing <listing.txt> <output.cpp> [<include folder>]
 **
 ** Each regular file becomes one entry; its path below the tree, with '/'
 ** separators, is the name. Entries are emitted in install order: tool
@@ -14,9 +15,13 @@
 **
 ** The generator refuses a tree the installer could not handle safely: a
 ** name that is not plain relative ASCII ('\', "." or ".." components,
-** control characters) or a location value that could leave the Arduino
-** folder. Contents are emitted as string literals with octal escapes,
-** which compilers swallow quickly even for megabytes of data.
+** control characters), a name Windows would not store as written, or a
+** location value that could leave the Arduino folder. The naming rules
+** (tools, the safe relative path, Windows names) are those of
+** payload/payload_names.h, shared with the installer. Test fixtures
+** may be written as a listing instead of a tree (see "Listings" below).
+** Contents are emitted as string literals with octal escapes, which
+** compilers swallow quickly even for megabytes of data.
 */
 #include <algorithm>
 #include <cctype>
@@ -29,16 +34,13 @@
 #include <tuple>
 #include <vector>
 
+/* By its path, so that the generator builds from this one file on any
+** host. */
+#include "../payload/payload_names.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-const char *const kTools[] = {"tolvex.exe",        "tolvex_post_compile.exe",
-                              "tolvex_reboot.exe", "tolvex_restart.exe",
-                              "tolvex_gateway.exe", "mkboardfs.exe"};
-const char *const kToolPrefixes[] = {"tolvex_reboot", "tolvex_restart",
-                                     "tolvex_post_compile", "tolvex_gateway",
-                                     "mkboardfs", "tolvex.app/"};
 
 struct Entry {
   std::string name;
@@ -60,60 +62,26 @@ std::string lower(std::string s) {
   return s;
 }
 
-/* A component Windows stores under exactly this name: not a device name
-** (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension, in any case),
-** no trailing dot or blank, none of <>:"|?* or a control character. */
-bool windows_storable(const std::string &part, std::string *why) {
-  if (!part.empty() && (part.back() == '.' || part.back() == ' ')) {
-    *why = "has a component ending with a dot or a blank";
-    return false;
-  }
-  if (part.find_first_of("<>:\"|?*") != std::string::npos) {
-    *why = "holds a character Windows does not allow in names (<>:\"|?*)";
-    return false;
-  }
-  std::string base = lower(part.substr(0, part.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  static const char *const devices[] = {"con", "prn", "aux", "nul"};
-  bool device = false;
-  for (const char *d : devices) device = device || base == d;
-  if (base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-      base[3] >= '1' && base[3] <= '9')
-    device = true;
-  if (device) {
-    *why = "has a component that is a Windows device name";
-    return false;
-  }
-  return true;
-}
-
-/* A component list that stays below the folder it is joined to. */
+/* A component list that stays below the folder it is joined to (the
+** installer's own rule, relative_path_fault), with no empty component,
+** only plain ASCII and every component a name Windows stores as written. */
 bool plain_relative(const std::string &p, std::string *why) {
   if (p.empty()) { *why = "is empty"; return true; }
-  if (p[0] == '/') { *why = "is absolute"; return false; }
-  if (p.size() >= 2 && isalpha((unsigned char)p[0]) && p[1] == ':') {
-    *why = "has a drive letter"; return false;
-  }
+  if (const char *fault = relative_path_fault(p.c_str())) { *why = fault; return false; }
   size_t start = 0;
   while (start <= p.size()) {
     size_t end = p.find('/', start);
     if (end == std::string::npos) end = p.size();
     std::string part = p.substr(start, end - start);
-    /* Windows drops trailing dots and blanks, so "..." and ". ." are ".." too. */
-    if (!part.empty() && part.find_first_not_of(". ") == std::string::npos && part.find('.') != std::string::npos) {
-      *why = "has a '.' or '..' component";
-      return false;
-    }
     if (part.empty() && end != p.size()) { *why = "has an empty component"; return false; }
     for (unsigned char c : part)
       if (c < 0x20) { *why = "holds a character outside plain ASCII"; return false; }
-    if (!windows_storable(part, why)) return false;
+    const char *not_stored = nullptr;
+    if (!windows_storable(part.data(), part.size(), &not_stored)) { *why = not_stored; return false; }
     start = end + 1;
   }
-  for (unsigned char c : p) {
-    if (c == '\\') { *why = "holds a backslash"; return false; }
-    if (c < 0x20 || c > 0x7e || c == '"') { *why = "holds a character outside plain ASCII"; return false; }
-  }
+  for (unsigned char c : p)
+    if (c > 0x7e) { *why = "holds a character outside plain ASCII"; return false; }
   return true;
 }
 
@@ -136,11 +104,9 @@ void classify(Entry &e) {
     else { e.rank = 2; e.sub = rest.find('/') == std::string::npos ? 0 : 1; }
     return;
   }
-  for (size_t i = 0; i < sizeof kTools / sizeof *kTools; i++)
-    if (n == kTools[i]) { e.rank = 0; e.sub = (int)i; return; }
-  for (const char *p : kToolPrefixes)
-    if (starts(n, p)) { e.rank = 0; e.sub = 100; return; }
-  if (n == "tolvex") { e.rank = 0; e.sub = 100; return; }
+  for (int i = 0; i < TOOL_NAME_COUNT; i++)
+    if (n == TOOL_NAMES[i]) { e.rank = 0; e.sub = i; return; }
+  if (is_tool_name(n.c_str())) { e.rank = 0; e.sub = 100; return; }
   if (ends(n, ".inf")) { e.rank = 1; return; }
   if (starts(n, "examples/")) { e.rank = 7; return; }
   if (starts(n, "cores/")) { e.rank = 8; return; }
@@ -289,14 +255,251 @@ bool write_table(const char *path, const std::vector<Entry> &entries) {
   return true;
 }
 
+/* ---- Listings -------------------------------------------------------
+** A listing is a text file that describes a small payload line by line,
+** so a test fixture needs no tree on disk (and may hold names no disk
+** could carry). Blank lines and lines starting with '#' are skipped.
+**
+**   %keep-order           entries keep the listing's order instead of
+**                         the install order
+**   %unsafe-names         names and location values the tree mode would
+**                         refuse are taken as written (for fixtures of
+**                         the installer's own refusals)
+**   <name> = <text>       an entry holding <text>
+**   <name> < <path> [crlf] [nolf]
+**                         an entry holding the file <path> below the
+**                         include folder; crlf turns every LF into CR LF,
+**                         nolf drops the final line feeds
+**
+** Directives come before the first entry. In names and texts, \n \r \t
+** \\ \0 (one NUL byte) and \xHH stand for their byte, and \{N*unit} for
+** N copies of unit (which may hold the other escapes; write '}' as \x7d).
+** Spaces around '=' or '<' and at the end of a line belong to neither
+** side (write \x20 to keep one); a name holding '=' or '<', or starting
+** with '#' or '%', writes that character as an \xHH escape. A line
+** holding a control character is refused, so a listing reads the same in
+** every editor.
+*/
+
+const size_t kListingMaxBytes = (size_t)1 << 24;
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/* Decodes the escape starting at raw[*i] (a backslash) other than the
+** repeat form, and moves *i past it. */
+bool decode_escape(const std::string &raw, size_t *i, std::string *out, std::string *why) {
+  if (*i + 1 >= raw.size()) { *why = "ends in a lone backslash"; return false; }
+  char c = raw[*i + 1];
+  *i += 2;
+  switch (c) {
+    case 'n': *out += '\n'; return true;
+    case 'r': *out += '\r'; return true;
+    case 't': *out += '\t'; return true;
+    case '\\': *out += '\\'; return true;
+    case '0': *out += '\0'; return true;
+    case 'x': {
+      int hi = *i < raw.size() ? hex_digit(raw[*i]) : -1;
+      int lo = *i + 1 < raw.size() ? hex_digit(raw[*i + 1]) : -1;
+      if (hi < 0 || lo < 0) { *why = "has \\x without two hex digits"; return false; }
+      *out += (char)(hi * 16 + lo);
+      *i += 2;
+      return true;
+    }
+  }
+  *why = std::string("has an unknown escape \\") + c;
+  return false;
+}
+
+/* Decodes \{N*unit} starting at raw[*i] and moves *i past the '}'. */
+bool decode_repeat(const std::string &raw, size_t *i, std::string *out, std::string *why) {
+  size_t at = *i + 2;
+  size_t count = 0;
+  size_t digits = 0;
+  while (at < raw.size() && isdigit((unsigned char)raw[at]) && count <= kListingMaxBytes) {
+    count = count * 10 + (size_t)(raw[at++] - '0');
+    digits++;
+  }
+  if (digits == 0 || at >= raw.size() || raw[at] != '*') {
+    *why = "has a repeat without a count and '*'";
+    return false;
+  }
+  std::string unit;
+  at++;
+  while (at < raw.size() && raw[at] != '}') {
+    if (raw[at] != '\\') { unit += raw[at++]; continue; }
+    if (at + 1 < raw.size() && raw[at + 1] == '{') { *why = "nests a repeat"; return false; }
+    if (!decode_escape(raw, &at, &unit, why)) return false;
+  }
+  if (at >= raw.size()) { *why = "has a repeat without its '}'"; return false; }
+  if (unit.empty() || count == 0 || count > kListingMaxBytes / unit.size()) {
+    *why = "has a repeat that is empty or too long";
+    return false;
+  }
+  for (size_t n = 0; n < count; n++) *out += unit;
+  *i = at + 1;
+  return true;
+}
+
+bool decode_field(const std::string &raw, std::string *out, std::string *why) {
+  size_t i = 0;
+  while (i < raw.size()) {
+    if (raw[i] != '\\') { *out += raw[i++]; continue; }
+    bool ok = i + 1 < raw.size() && raw[i + 1] == '{' ? decode_repeat(raw, &i, out, why)
+                                                        : decode_escape(raw, &i, out, why);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string trim_blanks(const std::string &s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+/* The content of "<path> [crlf] [nolf]" read below include_dir. */
+bool read_included(const std::string &spec, const char *include_dir, std::string *data,
+                   std::string *why) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = spec.find_first_not_of(' ', at)) != std::string::npos) {
+    size_t end = spec.find(' ', at);
+    if (end == std::string::npos) end = spec.size();
+    words.push_back(spec.substr(at, end - at));
+    at = end;
+  }
+  if (words.empty()) { *why = "names no file to include"; return false; }
+  if (!include_dir) { *why = "includes a file, but no include folder was given"; return false; }
+  std::string path_why;
+  if (!plain_relative(words[0], &path_why) || words[0].empty()) {
+    *why = "includes \"" + words[0] + "\", which is not plain relative";
+    return false;
+  }
+  fs::path path = fs::path(include_dir) / words[0];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) { *why = "cannot read " + path.string(); return false; }
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (size_t w = 1; w < words.size(); w++) {
+    if (words[w] == "nolf") {
+      while (!data->empty() && data->back() == '\n') data->pop_back();
+    } else if (words[w] == "crlf") {
+      std::string crlf;
+      for (char c : *data) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      *data = crlf;
+    } else {
+      *why = "has an unknown transform \"" + words[w] + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+struct ListingState {
+  bool keep_order = false;
+  bool unsafe_names = false;
+  bool seen_entry = false;
+};
+
+bool listing_directive(const std::string &line, ListingState *state, std::string *why) {
+  if (state->seen_entry) { *why = "has a directive after the first entry"; return false; }
+  if (line == "%keep-order") state->keep_order = true;
+  else if (line == "%unsafe-names") state->unsafe_names = true;
+  else { *why = "has an unknown directive " + line; return false; }
+  return true;
+}
+
+/* One "<name> = <text>" or "<name> < <path>..." line as an entry. */
+bool listing_entry(const std::string &line, const char *include_dir, const ListingState &state,
+                   Entry *e, std::string *why) {
+  size_t sep = line.find_first_of("=<");
+  if (sep == std::string::npos) { *why = "has neither '=' nor '<'"; return false; }
+  std::string raw_name = trim_blanks(line.substr(0, sep));
+  std::string rest = trim_blanks(line.substr(sep + 1));
+  if (raw_name.empty()) { *why = "has no name"; return false; }
+  if (!decode_field(raw_name, &e->name, why)) return false;
+  if (e->name.find('\0') != std::string::npos) { *why = "has a NUL byte in its name"; return false; }
+  bool read = line[sep] == '=' ? decode_field(rest, &e->data, why)
+                               : read_included(rest, include_dir, &e->data, why);
+  if (!read) return false;
+  std::string name_why;
+  if (!state.unsafe_names && !plain_relative(e->name, &name_why)) {
+    *why = "refusing name \"" + e->name + "\": it " + name_why;
+    return false;
+  }
+  return true;
+}
+
+bool read_listing(const char *path, const char *include_dir, std::vector<Entry> *entries,
+                  bool *keep_order) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    fprintf(stderr, "payloadgen: cannot read %s\n", path);
+    return false;
+  }
+  ListingState state;
+  std::string line, why;
+  int number = 0;
+  while (std::getline(in, line)) {
+    number++;
+    bool ok = true;
+    for (unsigned char c : line)
+      if (c < 0x20 || c == 0x7f) { why = "holds a control character"; ok = false; break; }
+    std::string text = ok ? trim_blanks(line) : "";
+    if (ok && (text.empty() || text[0] == '#')) continue;
+    if (ok && text[0] == '%') ok = listing_directive(text, &state, &why);
+    else if (ok) {
+      Entry e;
+      state.seen_entry = true;
+      ok = listing_entry(text, include_dir, state, &e, &why);
+      for (size_t i = 0; ok && i < entries->size(); i++)
+        if ((*entries)[i].name == e.name) { why = "repeats the name \"" + e.name + "\""; ok = false; }
+      if (ok) {
+        classify(e);
+        if (!state.unsafe_names && ends(e.name, "/WINDOWS/locations.txt") && !check_locations(e))
+          return false;
+        entries->push_back(std::move(e));
+      }
+    }
+    if (!ok) {
+      fprintf(stderr, "payloadgen: %s:%d: %s\n", path, number, why.c_str());
+      return false;
+    }
+  }
+  *keep_order = state.keep_order;
+  return true;
+}
+
+int usage(void) {
+  fprintf(stderr,
+          "usage: payloadgen <tree> <output.cpp>\n"
+          "       payloadgen --listing <listing.txt> <output.cpp> [<include folder>]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: payloadgen <tree> <output.cpp>\n");
-    return 2;
-  }
   std::vector<Entry> entries;
+  bool keep_order = false;
+  if (argc >= 2 && strcmp(argv[1], "--listing") == 0) {
+    if (argc != 4 && argc != 5) return usage();
+    if (!read_listing(argv[2], argc == 5 ? argv[4] : nullptr, &entries, &keep_order)) return 1;
+    if (!keep_order) std::sort(entries.begin(), entries.end(), sort_before);
+    return write_table(argv[3], entries) ? 0 : 1;
+  }
+  /* A payload tree is always checked: the listing directives have no
+  ** counterpart here. */
+  if (argc >= 2 && argv[1][0] == '-' && argv[1][1] == '-') {
+    fprintf(stderr, "payloadgen: %s applies to listings only; a payload tree is always checked\n",
+            argv[1]);
+    return usage();
+  }
+  if (argc != 3) return usage();
   if (!read_tree(argv[1], &entries)) return 1;
   std::sort(entries.begin(), entries.end(), sort_before);
   return write_table(argv[2], entries) ? 0 : 1;

@@ -23,8 +23,6 @@
 #include "install.h"
 #include "ui.h"
 
-enum { INSTALL_ERROR_SIZE = 1024 };
-
 Fl_Box *install_caption, *install_status;
 Fl_Progress *install_progress;
 Fl_Text_Display *install_error_view;
@@ -42,6 +40,7 @@ static void toolkit_timeout(double seconds, Fl_Timeout_Handler handler) {
 }
 double (*install_clock)(void) = steady_seconds;
 void (*install_add_timeout)(double, Fl_Timeout_Handler) = toolkit_timeout;
+int (*install_dispatch)(const char *, int) = install_entry;
 
 static const char kNotAdminAdvice[] =
     "%s\n\nYou may need to run this installer with administrator access to install all "
@@ -100,7 +99,7 @@ void install_step(void *) {
   }
   while (install_index < PAYLOAD_COUNT && due_time(install_index) <= install_clock()) {
     install_status->label(display_name(payload_name[install_index]));
-    if (install_entry(arduino_dir, install_index) < 0) {
+    if (install_dispatch(arduino_dir, install_index) < 0) {
       install_add_timeout(FAILURE_DELAY, install_failed);
       return;
     }

@@ -2,8 +2,8 @@
 ** The library page: a check list of the optional libraries in the
 ** payload, the round buttons "All" and "None", and a panel with the name,
 ** picture and description of the library clicked last. The check marks
-** are the choice itself; the install dispatcher reads them through
-** library_selected.
+** are the choice itself: the page points the install dispatcher's
+** library_choice at library_selected.
 */
 #include <stdio.h>
 #include <string.h>
@@ -11,9 +11,11 @@
 #include <FL/Fl_Check_Browser.H>
 #include <FL/Fl_Round_Button.H>
 
+#include "install.h"
+#include "payload_names.h"
 #include "ui.h"
 
-enum { LIBRARY_NAME_SIZE = 256, PANEL_TEXT_SIZE = 1024 };
+enum { PANEL_TEXT_SIZE = 1024 };
 
 Fl_Check_Browser *library_browser;
 Fl_Round_Button *all_button, *none_button;
@@ -73,9 +75,9 @@ static void lay_out_panel(int picture_height) {
   library_text_box->resize(236, 112 + h, 244, text_h);
 }
 
-/* At most the first 1023 bytes of the entry, stopping at a NUL byte. Index
-** 0 is a real entry (a payload of libraries alone starts with one); only
-** -1 means the library has no description. */
+/* At most the first PANEL_TEXT_SIZE - 1 bytes of the entry, stopping at a
+** NUL byte. Index 0 is a real entry (a payload of libraries alone starts
+** with one); only -1 means the library has no description. */
 static void show_description(int index) {
   char text[PANEL_TEXT_SIZE];
   size_t n = 0;
@@ -159,4 +161,5 @@ void build_library_body(void) {
   library_text_box = new Fl_Box(FL_NO_BOX, 236, 172, 244, 120, nullptr);
   library_text_box->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   show_library_info(0);
+  library_choice = library_selected;
 }

@@ -41,7 +41,9 @@ void show_main_window(int argc, char **argv);
 /* An unframed text box sized to its text; centred 1 centres it on x. */
 Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text);
 
-/* The release names of the payload joined by ", " (static, <= 255 chars). */
+/* The release names of the payload joined by ", " (static, at most
+** VERSIONS_SIZE - 1 characters). */
+enum { VERSIONS_SIZE = 256 };
 const char *supported_versions_text(void);
 
 void on_back(Fl_Widget *, void *);
@@ -141,12 +143,17 @@ extern double install_start;
 ** (Fl::add_timeout). */
 extern double (*install_clock)(void);
 extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
+/* Where each entry goes: install_entry, unless a test of the page puts a
+** stand-in here. */
+extern int (*install_dispatch)(const char *arduino_dir, int index);
 
 void on_install(Fl_Widget *, void *);
 void install_step(void *);
 void install_done(void *);
 void install_failed(void *);
-/* The failure message with its advice (static, at most 1023 chars). */
+/* The failure message with its advice (static, at most
+** INSTALL_ERROR_SIZE - 1 characters). */
+enum { INSTALL_ERROR_SIZE = 1024 };
 const char *install_error_text(void);
 void build_install_body(void);
 

@@ -53,8 +53,7 @@ Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *te
   return box;
 }
 
-enum { VERSIONS_SIZE = 256, VERSIONS_MAX = VERSIONS_SIZE - 1,
-       VERSIONS_FULL = VERSIONS_SIZE - 4 };
+enum { VERSIONS_MAX = VERSIONS_SIZE - 1, VERSIONS_FULL = VERSIONS_SIZE - 4 };
 
 /* Each release folder holds WINDOWS/directory_criteria.txt; the folder
 ** names, in payload order, are the releases the installer supports. The
