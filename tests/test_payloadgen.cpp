@@ -155,22 +155,6 @@ TEST_F(Payloadgen, NamesWindowsStoresAreKept) {
   }
 }
 
-/* Near misses of the Windows rules are ordinary names. */
-TEST_F(Payloadgen, NamesWindowsStoresAreKept) {
-  const char *names[] = {"libraries/Console/Console.h", "libraries/com10.h", "libraries/com0.h",
-                         "libraries/lpt.h", "libraries/auxiliary.c", "libraries/a.b.c/x.h",
-                         "libraries/nulls/x.h"};
-  for (const char *name : names) {
-    SCOPED_TRACE(name);
-    fs::remove_all(tree);
-    fs::create_directories(tree);
-    put("tolvex.exe", "x");
-    put(name, "fine");
-    std::string messages;
-    EXPECT_EQ(run(&messages), 0) << messages;
-  }
-}
-
 TEST_F(Payloadgen, RefusesLocationValuesOutsideTheFolder) {
   const char *values[] = {"../outside/", "/etc/", "C:/Windows/", "lib\\x/",
                           "hardware/../../x/", "./lib/", "", "a/.../"};
