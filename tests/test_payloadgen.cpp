@@ -206,6 +206,11 @@ class PayloadgenListing : public Payloadgen {
                                     support::quote_arg(tree) + " 2>&1",
                                 messages);
   }
+  int capture(const std::string &cmd, std::string *messages) {
+    messages->clear();
+    return support::run_command(cmd, messages);
+  }
+  std::string generator(void) { return support::quote_arg(support::native_path(PAYLOADGEN)); }
   /* Every entry as "<name length> <size>\n<name><bytes>", in table order. */
   std::vector<Item> table() {
     std::ofstream(dir + "/dump.cpp")
@@ -378,8 +383,8 @@ TEST_F(PayloadgenListing, IncludesNeedAnIncludeFolder) {
   put("x.txt", "x\n");
   std::ofstream(dir + "/listing.txt") << "a.txt < x.txt\n";
   std::string messages;
-  EXPECT_NE(capture(std::string(PAYLOADGEN) + " --listing '" + dir + "/listing.txt' '" + dir +
-                        "/out.cpp' 2>&1",
+  EXPECT_NE(capture(generator() + " --listing " + support::quote_arg(dir + "/listing.txt") + " " +
+                        support::quote_arg(dir + "/out.cpp") + " 2>&1",
                     &messages),
             0);
   EXPECT_NE(messages.find("no include folder"), std::string::npos) << messages;
@@ -389,13 +394,14 @@ TEST_F(PayloadgenListing, IncludesNeedAnIncludeFolder) {
 /* A payload tree has no way to hold unsafe names: the directive is not
 ** an option of the tree mode. */
 TEST_F(PayloadgenListing, TreeModeRefusesTheDirective) {
+  SKIP_ON_WINDOWS("no folder there holds the refused name as written");
   put("tolvex.exe", "x");
   put("cores/.../x.c", "bad");
   for (const char *option : {"--unsafe-names", "--keep-order"}) {
     SCOPED_TRACE(option);
     std::string messages;
-    EXPECT_NE(capture(std::string(PAYLOADGEN) + " " + option + " '" + tree + "' '" + dir +
-                          "/out.cpp' 2>&1",
+    EXPECT_NE(capture(generator() + " " + option + " " + support::quote_arg(tree) + " " +
+                          support::quote_arg(dir + "/out.cpp") + " 2>&1",
                       &messages),
               0);
     EXPECT_NE(messages.find(std::string(option) + " applies to listings only"),
