@@ -381,7 +381,7 @@ TEST_F(PayloadgenListing, RefusesMalformedLinesNamingTheLine) {
 
 TEST_F(PayloadgenListing, IncludesNeedAnIncludeFolder) {
   put("x.txt", "x\n");
-  std::ofstream(dir + "/listing.txt") << "a.txt < x.txt\n";
+  std::ofstream(dir + "/listing.txt", std::ios::binary) << "a.txt < x.txt\n";
   std::string messages;
   EXPECT_NE(capture(generator() + " --listing " + support::quote_arg(dir + "/listing.txt") + " " +
                         support::quote_arg(dir + "/out.cpp") + " 2>&1",
