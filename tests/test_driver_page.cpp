@@ -118,7 +118,7 @@ class DriverPage : public ::testing::Test {
     ASSERT_EQ(wizard->value(), page);
     click_widget(button);
     ASSERT_EQ(wizard->value(), driver_page);
-    ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 5));
+    ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 30));
     ASSERT_TRUE(drawn());
   }
   void enter_from_welcome(void) { enter_with(welcome_page, welcome_next()); }
@@ -158,7 +158,7 @@ TEST_F(DriverPage, FirstEntryShowsTheCheckingTextWithEveryButtonInactive) {
   EXPECT_FALSE(driver_next->active());
   EXPECT_FALSE(skip_driver_button->visible());
   EXPECT_FALSE(update_driver_button->visible());
-  ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 5));
+  ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 30));
   EXPECT_EQ(driver_checked, 1);
 }
 

@@ -703,7 +703,7 @@ void real_click(int x, int y, int clicks) {
 void show_folder_page() {
   main_window->show();
   wizard->value(folder_page);
-  ASSERT_TRUE(drawn()) << "the window was not drawn within 10 s";
+  ASSERT_TRUE(drawn()) << "the window was not drawn within " << DRAW_WAIT_SECONDS << " s";
 }
 
 /* A real click on Next does nothing while it is inactive and leads to the
@@ -731,7 +731,7 @@ TEST(FolderRealEvents, NextLeadsToTheLibraryPageOnlyWhenActive) {
 TEST(FolderRealEvents, ClicksOnTheBrowser) {
   show_folder_page();
   go_to(documents + "arduino-0022/examples/");
-  ASSERT_TRUE(drawn()) << "the list was not laid out within 10 s";
+  ASSERT_TRUE(drawn()) << "the list was not laid out within " << DRAW_WAIT_SECONDS << " s";
   ASSERT_EQ(browser_lines(), (std::vector<std::string>{"../"}));
   const int x = folder_browser->x() + 40, y = folder_browser->y() + 6;
   PageState before = page_state();

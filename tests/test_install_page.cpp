@@ -265,7 +265,7 @@ TEST(InstallPage, InstallGreysTheButtonsAndOnlyArmsTheFirstStep) {
   EXPECT_STREQ(install_caption->label(), "Files to be installed:");
   EXPECT_EQ(install_caption->w(), caption_w);
   EXPECT_EQ(install_caption->h(), caption_h);
-  ASSERT_TRUE(wait_until([] { return !recorder.calls.empty(); }, 5));
+  ASSERT_TRUE(wait_until([] { return !recorder.calls.empty(); }, 30));
   /* the first entry waits 0.01 s, so the greyed page is drawn first */
   EXPECT_GE(std::chrono::duration<double>(recorder.first_call - pressed).count(), 0.009);
   EXPECT_EQ(recorder.calls[0].index, 0);
@@ -498,7 +498,7 @@ TEST(InstallPage, TheFailureWaitsATenthOfASecondBeforeShowing) {
   EXPECT_STREQ(install_caption->label(), "Files to be installed:");
   EXPECT_FALSE(install_cancel->active());
   EXPECT_FALSE(install_error_view->visible());
-  ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(install_failed); }, 5));
+  ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(install_failed); }, 30));
   EXPECT_GE(seconds_since(recorder.failed_call), 0.09);
   EXPECT_STREQ(install_caption->label(), "ERROR !!!");
   EXPECT_TRUE(install_error_view->visible());

@@ -44,9 +44,13 @@ bool wait_until(Done done, double seconds) {
 ** been drawn (a new window waits for its first expose; a busy display
 ** makes that slow). Widgets such as the browser learn where their lines
 ** are only by drawing them. */
+/* How long a drawing may take: generous, since a sanitized build with a
+** test on every core shares one X server. */
+const double DRAW_WAIT_SECONDS = 60;
+
 inline bool drawn(void) {
   main_window->redraw();
-  return wait_until([] { return main_window->damage() == 0; }, 10);
+  return wait_until([] { return main_window->damage() == 0; }, DRAW_WAIT_SECONDS);
 }
 
 /* A left click at window coordinates x, y: press and release, then a
@@ -80,7 +84,7 @@ public:
     support::show_interface("tolvex_pages_test");
     wizard->value(*page_);
     if (!drawn()) {
-      fprintf(stderr, "the window was not drawn within 10 s\n");
+      fprintf(stderr, "the window was not drawn within %.0f s\n", DRAW_WAIT_SECONDS);
       exit(1);
     }
   }

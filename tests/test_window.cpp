@@ -437,9 +437,9 @@ TEST(Navigation, OnlyEntriesIntoTheDriverPageArmTheCheck) {
   wizard->value(welcome_page);
 }
 
-/* Runs the event loop until the driver check has fired (at most 5 s). */
+/* Runs the event loop until the driver check has fired (at most 30 s). */
 bool wait_for_driver_check(void) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Fl::has_timeout(on_driver_check) && std::chrono::steady_clock::now() < deadline)
     Fl::wait(0.05);
   return !Fl::has_timeout(on_driver_check);
