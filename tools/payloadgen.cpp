@@ -363,14 +363,14 @@ std::string trim_blanks(const std::string &s) {
 }
 
 /* The content of "<path> [crlf] [nolf]" read below include_dir. */
-bool read_included(const std::string &spec, const char *include_dir, std::string *data,
+bool read_included(const std::string &include_line, const char *include_dir, std::string *data,
                    std::string *why) {
   std::vector<std::string> words;
   size_t at = 0;
-  while ((at = spec.find_first_not_of(' ', at)) != std::string::npos) {
-    size_t end = spec.find(' ', at);
-    if (end == std::string::npos) end = spec.size();
-    words.push_back(spec.substr(at, end - at));
+  while ((at = include_line.find_first_not_of(' ', at)) != std::string::npos) {
+    size_t end = include_line.find(' ', at);
+    if (end == std::string::npos) end = include_line.size();
+    words.push_back(include_line.substr(at, end - at));
     at = end;
   }
   if (words.empty()) { *why = "names no file to include"; return false; }
