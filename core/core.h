@@ -58,6 +58,9 @@ void append_bounded(char *dst, int size, const char *src);
 char *copy_bounded(char *dst, size_t size, const char *src);
 const char *skip_prefix(const char *text, const char *prefix);
 bool ends_with(const char *text, const char *suffix);
+/* True when the n bytes at a equal the string b, ASCII letter case
+** ignored (names the system compares that way: INF files, device ids). */
+bool equal_ignoring_case(const char *a, size_t n, const char *b);
 bool has_version_prefix(const char *name);
 const char *concat_shared(const char *a, const char *b);
 

@@ -34,6 +34,14 @@ bool ends_with(const char *text, const char *suffix) {
   return t >= s && memcmp(text + t - s, suffix, s) == 0;
 }
 
+static char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(const char *a, size_t n, const char *b) {
+  for (size_t i = 0; i < n; i++)
+    if (b[i] == '\0' || ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return b[n] == '\0';
+}
+
 bool has_version_prefix(const char *name) {
   if (version_prefix_len <= 0) return true;
   return strncmp(name, version_prefix, (size_t)version_prefix_len) == 0;

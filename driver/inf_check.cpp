@@ -92,8 +92,7 @@ static char system_version[INF_TEXT_SIZE];
 /* Installed copies are stored as oemN.inf: looking at those first finds a
 ** copy sooner, and the answer is the same whatever the order. */
 static bool is_oem_name(const char *name) {
-  return (name[0] == 'o' || name[0] == 'O') && (name[1] == 'e' || name[1] == 'E') &&
-         (name[2] == 'm' || name[2] == 'M');
+  return strlen(name) >= 3 && equal_ignoring_case(name, 3, "oem");
 }
 
 /* The names of the system's INF list, for the progress reports. */

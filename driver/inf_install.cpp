@@ -29,20 +29,12 @@ enum { DRIVER_INSTALL_LEN = sizeof DRIVER_INSTALL - 1 };
 static char line_text[INF_TEXT_SIZE];
 static char property[DEVICE_PROPERTY_SIZE];
 
-static char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-static bool same_ignoring_case(const char *a, size_t n, const char *b) {
-  for (size_t i = 0; i < n; i++)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return b[n] == '\0';
-}
-
 int multi_sz_contains(const char *list, size_t size, const char *id) {
   size_t at = 0;
   while (at < size && list[at] != '\0') {
     size_t n = 0;
     while (at + n < size && list[at + n] != '\0') n++;
-    if (same_ignoring_case(list + at, n, id)) return 1;
+    if (equal_ignoring_case(list + at, n, id)) return 1;
     at += n + 1;
   }
   return 0;

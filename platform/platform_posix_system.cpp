@@ -21,7 +21,6 @@
 #include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -159,19 +158,14 @@ char *read_file(const char *path, size_t *size) {
   return data;
 }
 
-/* Writes a new file that must not exist yet (a link there is not followed). */
+/* Writes a new file that must not exist yet (a link there is not
+** followed), through to the disk. */
 bool write_new_file(const char *path, const char *data, size_t size) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  if (fd < 0) return fail_errno();
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += (size_t)n;
-  }
-  bool ok = done == size && fsync(fd) == 0;
+  FILE *f = plat_open_write_no_follow(path, PLAT_CREATE_NEW);
+  if (!f) return fail_errno();
+  bool ok = fwrite(data, 1, size, f) == size && fflush(f) == 0 && fsync(fileno(f)) == 0;
   if (!ok) fail_errno();
-  if (close(fd) != 0 && ok) ok = fail_errno();
+  if (fclose(f) != 0 && ok) ok = fail_errno();
   if (!ok) unlink(path);
   return ok;
 }
@@ -372,10 +366,8 @@ bool change_devices(DeviceChange *change) {
   if (!text) return false;
   snprintf(tmp, sizeof tmp, "%.*s.tmp", (int)(strlen(path) - 4), path);
   unlink(tmp);
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  FILE *out = plat_open_write_no_follow(tmp, PLAT_CREATE_NEW);
   if (!out) {
-    if (fd >= 0) close(fd);
     free(text);
     return fail_errno();
   }

@@ -127,6 +127,21 @@ TEST(EndsWith, Table) {
   for (auto &c : cases) EXPECT_EQ(ends_with(c.text, c.suffix), c.want) << c.text << " " << c.suffix;
 }
 
+TEST(EqualIgnoringCase, Table) {
+  struct Case { const char *a; size_t n; const char *b; bool want; };
+  const Case cases[] = {
+      {"USB\\Class_02", 12, "usb\\class_02", true},
+      {"oem12.inf", 3, "OEM", true},
+      {"oem12.inf", 3, "oe", false},     /* b shorter than n */
+      {"oem12.inf", 2, "oem", false},    /* b longer than n */
+      {"abc", 3, "abd", false},
+      {"a[c", 3, "A{C", false},          /* only letters fold: '[' is not '{' */
+      {"", 0, "", true},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(equal_ignoring_case(c.a, c.n, c.b), c.want) << c.a << " " << c.n << " " << c.b;
+}
+
 TEST(HasVersionPrefix, Table) {
   set_version("1.0-rc1");
   EXPECT_TRUE(has_version_prefix("1.0-rc1/keywords.txt"));
