@@ -102,11 +102,19 @@ static bool is_release_class(const char *name) {
          ends_with(name, ".class");
 }
 
-/* Index of the release's last class entry, -1 when it has none. */
+/* Index of the release's last class entry, -1 when it has none. Found
+** once per release, not at every entry of the install loop. */
 static int last_release_class(void) {
-  for (int i = PAYLOAD_COUNT - 1; i >= 0; i--)
-    if (is_release_class(payload_name[i])) return i;
-  return -1;
+  static char found_for[VERSION_PREFIX_SIZE];
+  static int last = -1;
+  static bool known = false;
+  if (known && strcmp(found_for, get_version_prefix()) == 0) return last;
+  last = -1;
+  for (int i = PAYLOAD_COUNT - 1; i >= 0 && last < 0; i--)
+    if (is_release_class(payload_name[i])) last = i;
+  copy_bounded(found_for, sizeof found_for, get_version_prefix());
+  known = true;
+  return last;
 }
 
 /* Before entry index: writes the pending jar rewrite once the release's
