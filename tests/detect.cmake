@@ -22,7 +22,7 @@ foreach(_test test_detect test_detect_fixture)
     CKSUM_FILES="${_cksum_files}")
   target_include_directories(${_test} PRIVATE ${TOLVEX_FIXTURE_IDES} ${_cksum_files})
   add_dependencies(${_test} fixture_ides cksum_files)
-  gtest_discover_tests(${_test})
+  tolvex_discover_tests(${_test})
 endforeach()
 target_link_libraries(test_detect PRIVATE
   tolvex_detect tolvex_core tolvex_payload libzip::zip tolvex_test_support GTest::gtest_main)

@@ -40,7 +40,7 @@ function(tolvex_install_test area payload)
     GTest::gtest_main)
   target_compile_definitions(test_install_${area} PRIVATE
     FIXTURE_JAR="${_install_fixture}/ide.jar")
-  gtest_discover_tests(test_install_${area} DISCOVERY_TIMEOUT 30)
+  tolvex_discover_tests(test_install_${area})
 endfunction()
 
 tolvex_install_test(writer tolvex_install_fixture_payload)

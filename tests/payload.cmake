@@ -15,4 +15,4 @@ target_link_libraries(test_payload PRIVATE tolvex_core tolvex_payload tolvex_pay
   GTest::gtest_main)
 target_compile_definitions(test_payload PRIVATE
   TOLVEX_TEST_PAYLOAD_DIR="${TOLVEX_PAYLOAD_DIR}")
-gtest_discover_tests(test_payload)
+tolvex_discover_tests(test_payload)

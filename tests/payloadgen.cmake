@@ -26,4 +26,4 @@ target_compile_definitions(test_payloadgen PRIVATE
 add_dependencies(test_payloadgen ${_payloadgen})
 target_link_libraries(test_payloadgen PRIVATE payloadgen_bytes_payload tolvex_test_support
   GTest::gtest_main)
-gtest_discover_tests(test_payloadgen)
+tolvex_discover_tests(test_payloadgen)

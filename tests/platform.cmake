@@ -2,7 +2,7 @@
 # with the MinGW-w64 compiler when it is installed.
 add_executable(test_platform ${CMAKE_CURRENT_LIST_DIR}/test_platform.cpp)
 target_link_libraries(test_platform PRIVATE tolvex_platform tolvex_test_support GTest::gtest_main)
-gtest_discover_tests(test_platform)
+tolvex_discover_tests(test_platform)
 
 find_program(TOLVEX_MINGW_CXX x86_64-w64-mingw32-g++)
 if(TOLVEX_MINGW_CXX AND NOT CMAKE_CROSSCOMPILING)

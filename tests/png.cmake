@@ -19,5 +19,5 @@ else()
     PNG_FIXTURE_REF_DIR="${_png_fixtures}/ref")
   target_link_libraries(test_png_image PRIVATE
     tolvex_png_image png_fixture_payload GTest::gtest_main)
-  gtest_discover_tests(test_png_image)
+  tolvex_discover_tests(test_png_image)
 endif()

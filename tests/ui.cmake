@@ -3,7 +3,7 @@
 add_executable(test_window test_window.cpp)
 target_link_libraries(test_window PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
   GTest::gtest_main)
-gtest_discover_tests(test_window)
+tolvex_discover_tests(test_window)
 
 # The supported versions line against payloads whose release names run
 # past its limit (fixtures/versions_<case>.txt): two 120-character
@@ -17,5 +17,5 @@ foreach(_case CUT STOP AT_252)
   target_compile_definitions(test_versions_${_case} PRIVATE VERSIONS_${_case})
   target_link_libraries(test_versions_${_case} PRIVATE
     tolvex_ui versions_payload_${_case} GTest::gtest_main)
-  gtest_discover_tests(test_versions_${_case})
+  tolvex_discover_tests(test_versions_${_case})
 endforeach()

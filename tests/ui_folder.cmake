@@ -6,4 +6,4 @@ target_link_libraries(test_folder_page PRIVATE tolvex_ui tolvex_payload tolvex_w
   GTest::gtest)
 target_compile_definitions(test_folder_page PRIVATE FIXTURE_IDES="${TOLVEX_FIXTURE_IDES}")
 add_dependencies(test_folder_page fixture_ides)
-gtest_discover_tests(test_folder_page)
+tolvex_discover_tests(test_folder_page)

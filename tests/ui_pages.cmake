@@ -7,7 +7,7 @@ target_link_libraries(test_library_page PRIVATE tolvex_ui tolvex_payload tolvex_
   GTest::gtest_main)
 target_compile_definitions(test_library_page PRIVATE
   TOLVEX_TEST_PAYLOAD_DIR="${TOLVEX_PAYLOAD_DIR}")
-gtest_discover_tests(test_library_page)
+tolvex_discover_tests(test_library_page)
 
 # The library page at its limits: three fixture payloads listed in
 # fixtures/ (the names one holds a 256-character folder name, which cannot
@@ -22,7 +22,7 @@ function(tolvex_library_fixture_test name define payload)
   target_compile_definitions(${name} PRIVATE ${define})
   target_link_libraries(${name} PRIVATE tolvex_ui ${payload} tolvex_window_test_support
     GTest::gtest_main)
-  gtest_discover_tests(${name})
+  tolvex_discover_tests(${name})
 endfunction()
 tolvex_library_fixture_test(test_library_fixture LIBRARY_FIXTURE_LIBRARIES library_libraries_payload)
 tolvex_library_fixture_test(test_library_empty LIBRARY_FIXTURE_EMPTY library_empty_payload)
@@ -33,4 +33,4 @@ tolvex_library_fixture_test(test_library_names LIBRARY_FIXTURE_NAMES library_nam
 add_executable(test_install_page ${CMAKE_CURRENT_LIST_DIR}/test_install_page.cpp)
 target_link_libraries(test_install_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
   GTest::gtest_main)
-gtest_discover_tests(test_install_page)
+tolvex_discover_tests(test_install_page)
