@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ const std::filesystem::path base_folder = std::filesystem::temp_directory_path()
 ** tests, which work out base_folder again. */
 const bool had_tmpdir = getenv("TMPDIR") != nullptr;
 const std::string first_tmpdir = had_tmpdir ? getenv("TMPDIR") : "";
+
+/* A name for this run's test folders, kept in the environment: a death
+** test's process inherits it and so finds the folders of the test that
+** started it, and two runs at once on one machine never share a folder. */
+std::string name_this_run(void) {
+  const char variable[] = "TOLVEX_DRIVER_PAGE_RUN";
+  std::string name;
+  if (support::get_env(variable, &name) && !name.empty()) return name;
+  std::random_device seed;
+  char unique[16];
+  snprintf(unique, sizeof unique, "%08x", (unsigned)seed());
+  name = unique;
+  support::set_env(variable, name);
+  return name;
+}
+const std::string this_run = name_this_run();
 
 const char checking_text[] =
     "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
@@ -79,7 +96,7 @@ class DriverPage : public ::testing::Test {
   void SetUp() override {
     SKIP_ON_WINDOWS("runs over the POSIX stand-in's system: its INF store, device list and "
                     "user id seam (test_driver_windows asks the real system)");
-    dir = (base_folder / (std::string("tolvex_driver_page_") +
+    dir = (base_folder / ("tolvex_driver_page_" + this_run + "_" +
                           ::testing::UnitTest::GetInstance()->current_test_info()->name()))
               .string();
     std::filesystem::remove_all(dir);
