@@ -79,9 +79,8 @@ std::string via_platform(const std::string &path, const char *section, bool *ope
 }
 
 TEST(InfCompare, ReaderAndSystemGiveTheSameLineTexts) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tolvex_inf_compare";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  support::TempFolder folder("tolvex_inf_compare");
+  std::filesystem::path dir = folder.path;
   for (const InfCase &c : inf_cases) {
     SCOPED_TRACE(c.name);
     std::string path = (dir / (std::string("case") + std::to_string(&c - inf_cases) + ".inf")).string();
@@ -96,8 +95,6 @@ TEST(InfCompare, ReaderAndSystemGiveTheSameLineTexts) {
     EXPECT_EQ(system_texts, c.texts);
     EXPECT_EQ(std::string(reader), c.texts);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace
