@@ -23,7 +23,6 @@
 #include "platform.h"
 
 /* Same length as "boards.txt", so it fits wherever the list's path does. */
-static const char kTempName[] = "boards.tmp";
 
 /* Length of the line at text (n bytes left), its terminator included:
 ** CR LF, a lone LF or CR, or nothing at the end of the text. */
@@ -186,7 +185,7 @@ int merge_boards_txt(const char *arduino_dir, int index) {
   char folder[LOCATION_VALUE_SIZE], path[PATH_SIZE], temp[PATH_SIZE];
   if (copy_location("BOARDS_SUBDIR", folder) != 0) return -1;
   if (compose_path(path, arduino_dir, folder, "boards.txt") != 0 ||
-      compose_path(temp, arduino_dir, folder, kTempName) != 0) {
+      compose_path(temp, arduino_dir, folder, BOARDS_TEMP_NAME) != 0) {
     set_error("Unable to write \"%sboards.txt\": " TOO_LONG_TEXT ".", folder, PATH_SIZE - 1);
     return -1;
   }

@@ -86,10 +86,7 @@ static int install_core_file(const char *arduino_dir, const char *name, const ch
 
 /* libraries/{Name}/...: installed only when library_choice picks Name. */
 static int install_library_file(const char *arduino_dir, const char *rest, int index) {
-  const char *slash = strchr(rest, '/');
-  if (!slash) return 0; /* the library page's own picture or description */
-  size_t len = (size_t)(slash - rest);
-  if (len > LIBRARY_NAME_SIZE - 1) return 0;
+  size_t len = (size_t)(strchr(rest, '/') - rest); /* place_entry saw the '/' */
   char library[LIBRARY_NAME_SIZE];
   memcpy(library, rest, len);
   library[len] = '\0';
@@ -132,34 +129,83 @@ static int settle_jar(const char *arduino_dir, int index) {
   return write_jar_changes();
 }
 
-/* The board list, tool, IDE source, keyword and WINDOWS rules, tried in
-** this order; true, with the outcome in result, when one applies. */
-static bool install_special_entry(const char *arduino_dir, const char *name, int index,
-                                  int *result) {
+/* What install_entry does with an entry of the detected release. */
+enum EntryAction {
+  ACTION_SKIP,     /* nothing */
+  ACTION_WRITE,    /* writes the entry to the folder + rest */
+  ACTION_CORE,     /* writes it below the cores folder: rest's folders, then its file */
+  ACTION_LIBRARY,  /* an optional library's file: written when library_choice picks it */
+  ACTION_BOARDS,   /* merges it into the board list, the folder's rest */
+  ACTION_CLASS,    /* puts it into the jar (the folder) as the entry rest */
+  ACTION_OBSOLETE  /* deletes the core file folder + rest */
+};
+
+/* The folder is the value of the location key, or the fixed folder when
+** there is no key. */
+struct EntryPlace {
+  EntryAction action;
+  const char *key, *folder, *rest;
+  int hint; /* antivirus_hint for the entry */
+};
+
+/* The dispatcher's rules, tried in this order; the first that matches
+** decides. Only the name (and, for a core file, the obsolete marker in the
+** bytes) is looked at, so the same answer serves the install and the
+** measuring of its paths. */
+static EntryPlace place_entry(int index) {
+  const char *name = payload_name[index];
   const char *V = get_version_prefix();
   const char *rest;
-  if (strcmp(name, concat_shared(V, "/boards.txt")) == 0) {
-    *result = merge_boards_txt(arduino_dir, index);
-  } else if (is_tool_name(name)) {
-    antivirus_hint = 1;
-    *result = write_to_location(arduino_dir, "TOOL_SUBDIR", name, index);
-  } else if ((rest = skip_prefix(name, concat_shared(V, "/"))) && ends_with(name, ".java")) {
-    *result = write_payload_file(arduino_dir, "src/", rest, index);
-  } else if (strcmp(name, concat_shared(V, "/keywords.txt")) == 0) {
-    *result = write_to_location(arduino_dir, "KEYWORDS_SUBDIR", "keywords.txt", index);
-  } else if ((rest = skip_prefix(name, concat_shared(V, "/WINDOWS/")))) {
-    if (ends_with(name, ".class")) {
-      antivirus_hint = 1;
-      *result = patch_jar(arduino_dir, index, rest);
-      if (*result == 0 && index == PAYLOAD_COUNT - 1) *result = write_jar_changes();
-    } else {
-      if (ends_with(name, "/Info.plist")) antivirus_hint = 1;
-      *result = 0; /* criteria, locations and the jar's manifest stay out */
-    }
-  } else {
-    return false;
+  if (name[0] >= '0' && name[0] <= '9' && !has_version_prefix(name))
+    return {ACTION_SKIP, nullptr, nullptr, "", 0}; /* another release's */
+  if (ends_with(name, ".inf")) return {ACTION_SKIP, nullptr, nullptr, "", 0};
+  if (strcmp(name, concat_shared(V, "/boards.txt")) == 0)
+    return {ACTION_BOARDS, "BOARDS_SUBDIR", nullptr, "boards.txt", 0};
+  if (is_tool_name(name)) return {ACTION_WRITE, "TOOL_SUBDIR", nullptr, name, 1};
+  if ((rest = skip_prefix(name, concat_shared(V, "/"))) && ends_with(name, ".java"))
+    return {ACTION_WRITE, nullptr, "src/", rest, 0};
+  if (strcmp(name, concat_shared(V, "/keywords.txt")) == 0)
+    return {ACTION_WRITE, "KEYWORDS_SUBDIR", nullptr, "keywords.txt", 0};
+  if ((rest = skip_prefix(name, concat_shared(V, "/WINDOWS/")))) {
+    if (ends_with(name, ".class")) return {ACTION_CLASS, "ARDUINO_JAR_FILE", nullptr, rest, 1};
+    /* criteria, locations and the jar's manifest stay out */
+    return {ACTION_SKIP, nullptr, nullptr, "", ends_with(name, "/Info.plist") ? 1 : 0};
   }
-  return true;
+  if ((rest = skip_prefix(name, "cores/"))) {
+    bool obsolete = is_obsolete_entry(payload_data[index], payload_size[index]);
+    return {obsolete ? ACTION_OBSOLETE : ACTION_CORE, "CORES_SUBDIR", nullptr, rest, 0};
+  }
+  if ((rest = skip_prefix(name, concat_shared(V, "/libraries/"))))
+    return {ACTION_WRITE, "LIBRARY_SUBDIR", nullptr, rest, 0};
+  if ((rest = skip_prefix(name, "examples/")) ||
+      (rest = skip_prefix(name, concat_shared(V, "/examples/"))))
+    return {ACTION_WRITE, "EXAMPLES_SUBDIR", nullptr, rest, 0};
+  if ((rest = skip_prefix(name, "libraries/"))) {
+    const char *slash = strchr(rest, '/');
+    /* no '/': the library page's own picture or description */
+    if (slash && (size_t)(slash - rest) <= LIBRARY_NAME_SIZE - 1)
+      return {ACTION_LIBRARY, "LIBRARY_SUBDIR", nullptr, rest, 0};
+  }
+  return {ACTION_SKIP, nullptr, nullptr, "", 0}; /* the wizard's pictures and the like */
+}
+
+static int run_entry(const char *arduino_dir, const EntryPlace &p, int index) {
+  int result;
+  switch (p.action) {
+    case ACTION_WRITE:
+      if (!p.key) return write_payload_file(arduino_dir, p.folder, p.rest, index);
+      return write_to_location(arduino_dir, p.key, p.rest, index);
+    case ACTION_CORE: return install_core_file(arduino_dir, payload_name[index], p.rest, index);
+    case ACTION_LIBRARY: return install_library_file(arduino_dir, p.rest, index);
+    case ACTION_BOARDS: return merge_boards_txt(arduino_dir, index);
+    case ACTION_CLASS:
+      result = patch_jar(arduino_dir, index, p.rest);
+      if (result == 0 && index == PAYLOAD_COUNT - 1) result = write_jar_changes();
+      return result;
+    case ACTION_OBSOLETE: return remove_obsolete(arduino_dir, p.rest);
+    case ACTION_SKIP: break;
+  }
+  return 0;
 }
 
 int install_entry(const char *arduino_dir, int index) {
@@ -170,25 +216,51 @@ int install_entry(const char *arduino_dir, int index) {
     return -1;
   }
   if (settle_jar(arduino_dir, index) != 0) return -1;
-  antivirus_hint = 0;
-  const char *name = payload_name[index];
-  const char *V = get_version_prefix();
-  const char *rest;
-  int result;
-  if (name[0] >= '0' && name[0] <= '9' && !has_version_prefix(name)) return 0;
-  if (ends_with(name, ".inf")) return 0;
-  if (install_special_entry(arduino_dir, name, index, &result)) return result;
-  if ((rest = skip_prefix(name, "cores/"))) {
-    if (is_obsolete_entry(payload_data[index], payload_size[index]))
-      return remove_obsolete(arduino_dir, rest);
-    return install_core_file(arduino_dir, name, rest, index);
+  EntryPlace place = place_entry(index);
+  antivirus_hint = place.hint;
+  return run_entry(arduino_dir, place, index);
+}
+
+/* ---- path lengths -------------------------------------------------- */
+
+/* Length below the Arduino folder of the longest path an entry's action
+** names, the temporary file written beside it included; the relative
+** path itself goes into path (PATH_SIZE bytes, cut there). */
+static size_t action_path(const EntryPlace &p, const char *folder, char *path) {
+  size_t n = strlen(folder) + strlen(p.rest);
+  append_bounded(path, PATH_SIZE, folder);
+  append_bounded(path, PATH_SIZE, p.rest);
+  if (p.action == ACTION_BOARDS && strlen(BOARDS_TEMP_NAME) > strlen(p.rest)) {
+    n += strlen(BOARDS_TEMP_NAME) - strlen(p.rest); /* the path shown stays the list's */
+  } else if (p.action == ACTION_CLASS) {
+    n += strlen(JAR_TEMP_SUFFIX);
+    append_bounded(path, PATH_SIZE, JAR_TEMP_SUFFIX);
   }
-  if ((rest = skip_prefix(name, concat_shared(V, "/libraries/"))))
-    return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
-  if ((rest = skip_prefix(name, "examples/")) ||
-      (rest = skip_prefix(name, concat_shared(V, "/examples/"))))
-    return write_to_location(arduino_dir, "EXAMPLES_SUBDIR", rest, index);
-  if ((rest = skip_prefix(name, "libraries/")))
-    return install_library_file(arduino_dir, rest, index);
-  return 0; /* the wizard's pictures and anything else */
+  return n;
+}
+
+int install_longest_path(char *longest, size_t size) {
+  if (version_prefix_len <= 0) return -1;
+  long best = -1;
+  char path[PATH_SIZE];
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    EntryPlace p = place_entry(i);
+    if (p.action == ACTION_SKIP) continue;
+    const char *folder = p.key ? location_lookup(p.key) : p.folder;
+    if (!folder) return -1;
+    path[0] = '\0';
+    size_t n = action_path(p, folder, path);
+    if ((long)n <= best) continue;
+    best = (long)n;
+    if (longest && size) copy_bounded(longest, size, path);
+  }
+  if (best < 0 && longest && size) longest[0] = '\0';
+  return best < 0 ? 0 : (int)best;
+}
+
+int install_path_overflow(const char *arduino_dir) {
+  int longest = install_longest_path(nullptr, 0);
+  if (longest < 0) return -1;
+  long over = (long)strlen(arduino_dir) + longest - (PATH_SIZE - 1);
+  return over > 0 ? (int)over : 0;
 }

@@ -6,6 +6,9 @@
 **     classifies an entry by its name and hands it to the writer, the
 **     board list merge or the jar patcher, removes an obsolete core file,
 **     or skips it; the install page calls it for every entry;
+**   - install_longest_path / install_path_overflow (dispatch.cpp): by the
+**     same rules, the longest path an install writes and whether a folder
+**     leaves room for it;
 **   - write_payload_file (writer.cpp): the confined writer, the only code
 **     that creates folders and plain files; the driver extracts its INF
 **     files with it.
@@ -23,6 +26,8 @@
 */
 #ifndef TOLVEX_INSTALL_H
 #define TOLVEX_INSTALL_H
+
+#include <stddef.h>
 
 /* ---- confined writer ----------------------------------------------- */
 
@@ -53,5 +58,22 @@ int install_entry(const char *arduino_dir, int index);
 ** library page; null, the default, installs no optional library. */
 typedef bool (*LibraryChoice)(const char *name);
 extern LibraryChoice library_choice;
+
+/* ---- path lengths -------------------------------------------------- */
+
+/* Every path the install composes below the Arduino folder must fit in
+** PATH_SIZE - 1 characters. */
+
+/* The length of the longest path, relative to the Arduino folder, that an
+** install of the detected release writes or deletes: every optional
+** library counted as ticked, and the temporary files beside the board list
+** and the jar. That path goes into longest (size bytes, cut there; null
+** for none). -1 when no release is detected or one of the locations the
+** release needs does not resolve. */
+int install_longest_path(char *longest, size_t size);
+
+/* How many characters the longest path below arduino_dir runs past the
+** limit; 0 when every path fits, -1 when install_longest_path is -1. */
+int install_path_overflow(const char *arduino_dir);
 
 #endif

@@ -64,6 +64,13 @@ int copy_location(const char *key, char *value);
 
 /* ---- board list and jar -------------------------------------------- */
 
+/* The temporary file the merged board list is written to, beside it. */
+#define BOARDS_TEMP_NAME "boards.tmp"
+
+/* What libzip appends to the jar's name for the new archive it writes
+** beside the jar ("XXXXXX" stands for six letters of its choosing). */
+#define JAR_TEMP_SUFFIX ".XXXXXX"
+
 /* Merges the release's boards.txt entry (payload index) into the IDE's
 ** board list, or writes it when there is none. */
 int merge_boards_txt(const char *arduino_dir, int index);

@@ -417,4 +417,35 @@ TEST_F(Dispatch, LocationThatDoesNotResolveFailsTheEntry) {
   expect_written("9.9/Compiler.java", "src/Compiler.java");
 }
 
+/* The longest path of a release is that of its longest entry with every
+** optional library counted, ticked or not; the limit is PATH_SIZE - 1
+** characters for the folder and that path together. No release, or a
+** release whose locations do not resolve, has no answer. */
+TEST_F(Dispatch, LongestPathCountsEveryLibraryAndNeedsTheLocations) {
+  const std::string longest = "libraries/Tlc5940/examples/BasicAnimations/AnimationCreator.java";
+  selected_libraries.clear();
+  char path[PATH_SIZE];
+  for (const char *version : {"0022", "1.0-rc1", "1.0-rc2"}) {
+    SCOPED_TRACE(version);
+    detect(version);
+    strcpy(path, "stale");
+    EXPECT_EQ(install_longest_path(path, sizeof path), (int)longest.size());
+    EXPECT_EQ(std::string(path), longest);
+    EXPECT_EQ(install_longest_path(nullptr, 0), (int)longest.size());
+    char cut[11];
+    EXPECT_EQ(install_longest_path(cut, sizeof cut), (int)longest.size());
+    EXPECT_EQ(std::string(cut), longest.substr(0, 10));
+    for (int over : {-40, -1, 0, 1, 7}) {
+      std::string folder = std::string(PATH_SIZE - 1 - longest.size() + over - 1, 'a') + "/";
+      EXPECT_EQ(install_path_overflow(folder.c_str()), over > 0 ? over : 0) << folder.size();
+    }
+  }
+  detect("9.9");
+  EXPECT_EQ(install_longest_path(path, sizeof path), -1);
+  EXPECT_EQ(install_path_overflow(arduino.c_str()), -1);
+  ASSERT_EQ(detect_version((tmp / "not-an-ide/").c_str()), 0);
+  EXPECT_EQ(install_longest_path(path, sizeof path), -1);
+  EXPECT_EQ(install_path_overflow(arduino.c_str()), -1);
+}
+
 }  // namespace

@@ -47,9 +47,21 @@ struct Plan {
   int boards = -1;
 };
 
-Plan plan_for(const std::string &v) {
+/* Every optional library of the payload, as if all were ticked. */
+std::set<std::string> every_library() {
+  std::set<std::string> all;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    std::string n = payload_name[i];
+    size_t slash = n.find('/', 10);
+    if (starts(n, "libraries/") && slash != std::string::npos) all.insert(n.substr(10, slash - 10));
+  }
+  return all;
+}
+
+Plan plan_for(const std::string &v,
+              const std::set<std::string> &ticked = std::set<std::string>(std::begin(kTicked),
+                                                                          std::end(kTicked))) {
   Plan p;
-  std::set<std::string> ticked(std::begin(kTicked), std::end(kTicked));
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     std::string n = payload_name[i];
     size_t slash = n.find('/');
@@ -340,6 +352,48 @@ TEST_P(WholeInstall, DestinationTooLongStopsTheRun) {
   for (const std::string &rel : tree_list(deep)) EXPECT_LE(deep.size() + rel.size(), 259u) << rel;
   expect_jar_stock_or_patched(deep + "lib/pde.jar", stock, plan);
   EXPECT_EQ(read_file(deep + "hardware/tolvex/boards.txt"), kOldBoards);
+}
+
+/* The longest path the dispatcher names is the longest the run writes or
+** deletes with every library ticked, the temporary files beside the jar
+** and the board list counted. A folder that leaves just room for it
+** installs everything; one character longer and the longest file no
+** longer fits. */
+TEST_P(WholeInstall, LongestPathIsTheLongestTheRunTouches) {
+  const std::set<std::string> all = every_library();
+  ASSERT_GT(all.size(), 5u);
+  Plan every = plan_for(version, all);
+  std::set<std::string> touched = {"lib/pde.jar.XXXXXX", "hardware/tolvex/boards.tmp"};
+  for (const auto &f : every.files) touched.insert(f.first);
+  touched.insert(every.removed.begin(), every.removed.end());
+  size_t want = 0;
+  for (const std::string &t : touched) want = std::max(want, t.size());
+  char longest[PATH_SIZE];
+  ASSERT_EQ(install_longest_path(longest, sizeof longest), (int)want);
+  EXPECT_EQ(touched.count(longest), 1u) << longest;
+  ASSERT_TRUE(every.files.count(longest)) << "the longest is a file the writer composes";
+
+  for (int over : {0, 1}) {
+    SCOPED_TRACE(over);
+    std::string deep = tmp / ("fit" + std::to_string(over) + "/");
+    size_t length = PATH_SIZE - 1 - want + over;
+    ASSERT_LT(deep.size() + 2, length);
+    deep += std::string(length - deep.size() - 1, 'e') + "/"; /* one name, under 255 */
+    ASSERT_EQ(deep.size(), length);
+    ASSERT_EQ(prepare_ide(version, deep), "");
+    ASSERT_EQ(detect_version(deep.c_str()), 1);
+    EXPECT_EQ(install_path_overflow(deep.c_str()), over);
+    selected_libraries = all;
+    int failed = install_all(deep);
+    if (over == 0) {
+      EXPECT_EQ(failed, -1) << last_error_text;
+    } else {
+      ASSERT_GE(failed, 0);
+      EXPECT_NE(std::string(last_error_text).find("the path is longer than 259 characters"),
+                std::string::npos)
+          << last_error_text;
+    }
+  }
 }
 
 /* ---- killed runs ------------------------------------------------------ */
