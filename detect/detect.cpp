@@ -18,6 +18,7 @@
 
 #include "core.h"
 #include "detect.h"
+#include "platform.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const Keyword *match_keyword(const char *line, size_t length) {
 }
 
 bool file_readable(const char *path) {
-  FILE *f = fopen(path, "r");
+  FILE *f = plat_open_read(path);
   if (!f) return false;
   fclose(f);
   return true;

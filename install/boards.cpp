@@ -108,7 +108,7 @@ static int write_new_list(const char *arduino_dir, const char *folder, const cha
 
 /* Reads the whole list into old (size bytes). */
 static int read_list(const char *path, const char *folder, char *old, size_t size) {
-  FILE *f = fopen(path, "rb");
+  FILE *f = plat_open_read(path);
   if (!f) {
     set_error("Unable to read \"%sboards.txt\".", folder);
     return -1;

@@ -2,13 +2,15 @@
 ** The few system calls the installer makes, behind one interface: a
 ** Windows implementation (platform_win32.cpp) and a POSIX stand-in
 ** (platform_posix.cpp). Everything outside this folder is portable C++.
-** Paths are 8-bit and '/'-separated (Windows also accepts '\'). Functions
-** returning int give 0 on success and -1 on failure, like the C library.
+** Paths and texts are UTF-8, paths '/'-separated (Windows also accepts
+** '\'); buffer sizes count bytes. Functions returning int give 0 on
+** success and -1 on failure, like the C library.
 */
 #ifndef TOLVEX_PLATFORM_H
 #define TOLVEX_PLATFORM_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 /* True when path names a folder that can be opened for listing; the
 ** listing is closed again at once. A trailing separator is accepted. */
@@ -32,6 +34,9 @@ int plat_remove_file(const char *path);
 /* Moves from over to, replacing to in one step where the system allows. */
 int plat_replace_file(const char *from, const char *to);
 
+/* Opens a file for binary reading. Null on failure. */
+FILE *plat_open_read(const char *path);
+
 /* Copies the user's Documents folder, as the system reports it, into buf.
 ** -1 when there is none or it does not fit. */
 int plat_documents_folder(char *buf, size_t size);
@@ -40,12 +45,19 @@ int plat_documents_folder(char *buf, size_t size);
 ** "C:/" on Windows, "/" elsewhere. */
 const char *plat_root_folder(void);
 
+/* 1 when the entry at path is one the system's file manager leaves out of
+** its listings by an attribute (hidden or system, on Windows), else 0.
+** Names that begin with '.' are the caller's rule, on every system. */
+int plat_hidden_entry(const char *path);
+
+/* Called once at start: a drive without a medium then fails the calls
+** that touch it instead of raising the system's "insert a disk" box. */
+void plat_quiet_missing_media(void);
+
 /* ---- writes and deletes that never follow a link ------------------ */
 /* Only the last component of a path is never followed: folders on the
 ** way may be links (users keep libraries in linked folders). A link is a
 ** symbolic link, on Windows any reparse point. */
-
-#include <stdio.h>
 
 /* 1 when the last component of path is a link, 0 when it is not or when
 ** nothing is there, -1 when the system cannot tell. */

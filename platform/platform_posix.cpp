@@ -2,7 +2,7 @@
 ** POSIX stand-in for the Windows system calls of the installer: the same
 ** answers from the nearest POSIX equivalents. The Documents folder is
 ** $HOME/Documents/ when that is a folder, else $HOME/; an administrator is
-** the root user.
+** the root user. Paths go to the system byte for byte.
 */
 #include <dirent.h>
 #include <errno.h>
@@ -45,6 +45,8 @@ int plat_replace_file(const char *from, const char *to) {
   return rename(from, to) == 0 ? 0 : -1;
 }
 
+FILE *plat_open_read(const char *path) { return fopen(path, "rb"); }
+
 int plat_documents_folder(char *buf, size_t size) {
   const char *home = getenv("HOME");
   if (!home || !*home) return -1;
@@ -58,6 +60,11 @@ int plat_documents_folder(char *buf, size_t size) {
 }
 
 const char *plat_root_folder(void) { return "/"; }
+
+/* No attribute hides an entry here: only the leading '.' does. */
+int plat_hidden_entry(const char *) { return 0; }
+
+void plat_quiet_missing_media(void) {}
 
 /* ---- writes and deletes that never follow a link ------------------ */
 

@@ -1,45 +1,98 @@
 /*
-** Windows implementation of the installer's system calls: folder listing
-** and creation through the C runtime, the shell's Documents folder, the
-** administrator test through an access check against a descriptor that
-** only the Administrators alias may read, and the setup library's INF,
-** INF store, driver update and device calls (SetupAPI, newdev, cfgmgr32).
+** Windows implementation of the installer's system calls: files and
+** folders, the shell's Documents folder, the administrator test through an
+** access check against a descriptor that only the Administrators alias may
+** read, and the setup library's INF, INF store, driver update and device
+** calls (SetupAPI, newdev, cfgmgr32).
+**
+** The program's texts are UTF-8; the system is called only through its
+** wide (UTF-16) functions, so nothing depends on the ANSI code page. Every
+** text crosses over in widen() or narrow() (the rules are in utf16.cpp).
+** A path goes into a buffer of MAX_PATH units, the system's own limit for
+** paths without the \\?\ prefix; a text coming back keeps the byte size
+** the caller gave, so a limit stated in bytes stays one in bytes of UTF-8
+** (a Cyrillic character takes two, a CJK one three).
 */
 #include <windows.h>
 #include <cfgmgr32.h>
 #include <newdev.h>
 #include <setupapi.h>
 #include <shlobj.h>
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include "platform.h"
+#include "utf16.h"
 
-/* _findfirst on "path/ *" is the listing the folder browser makes too. */
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is a UTF-16 unit on Windows");
+
+/* A path as the system's UTF-16: MAX_PATH units, the NUL included. */
+struct WidePath {
+  wchar_t text[MAX_PATH];
+};
+
+/* Converts the program's UTF-8 text into out (units, the NUL included);
+** false, with the system's error code set, when it is not UTF-8 or does
+** not fit. */
+static bool widen(const char *text, wchar_t *out, size_t units) {
+  int status = utf8_to_utf16(text, (char16_t *)out, units);
+  if (status == UTF_OK) return true;
+  SetLastError(status == UTF_INVALID ? ERROR_NO_UNICODE_TRANSLATION : ERROR_FILENAME_EXCED_RANGE);
+  return false;
+}
+
+static bool widen_path(const char *path, WidePath *out) {
+  return widen(path, out->text, MAX_PATH);
+}
+
+/* Converts length units of the system's text into out (size bytes, the
+** added NUL included); *needed, when not null, gets the bytes it takes.
+** -1, with the system's error code set, when it does not fit or holds an
+** unpaired surrogate. */
+static int narrow(const wchar_t *text, size_t length, char *out, size_t size, size_t *needed) {
+  int status = utf16_to_utf8((const char16_t *)text, length, out, size, needed);
+  if (status == UTF_OK) return 0;
+  SetLastError(status == UTF_INVALID ? ERROR_NO_UNICODE_TRANSLATION : ERROR_INSUFFICIENT_BUFFER);
+  return -1;
+}
+
+static int narrow_text(const wchar_t *text, char *out, size_t size) {
+  return narrow(text, utf16_length((const char16_t *)text), out, size, NULL);
+}
+
+/* FindFirstFileW on "path/ *" is the listing the folder browser makes too. */
 bool plat_dir_listable(const char *path) {
-  char pattern[272];
-  size_t n = strlen(path);
-  if (n == 0 || n > 260) return false;
-  memcpy(pattern, path, n);
-  if (path[n - 1] != '/' && path[n - 1] != '\\') pattern[n++] = '/';
-  pattern[n++] = '*';
-  pattern[n] = '\0';
-  struct _finddata_t info;
-  intptr_t h = _findfirst(pattern, &info);
-  if (h == -1) return false;
-  _findclose(h);
+  wchar_t pattern[MAX_PATH + 2];
+  if (!path[0] || !widen(path, pattern, MAX_PATH)) return false;
+  size_t n = wcslen(pattern);
+  if (pattern[n - 1] != L'/' && pattern[n - 1] != L'\\') pattern[n++] = L'/';
+  pattern[n++] = L'*';
+  pattern[n] = L'\0';
+  WIN32_FIND_DATAW info;
+  HANDLE h = FindFirstFileW(pattern, &info);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
   return true;
 }
 
-int plat_make_dir(const char *path) { return _mkdir(path) == 0 ? 0 : -1; }
+int plat_make_dir(const char *path) {
+  WidePath wide;
+  return widen_path(path, &wide) && CreateDirectoryW(wide.text, NULL) ? 0 : -1;
+}
+
+/* The attributes of what is at path (of a link itself, not its target);
+** INVALID_FILE_ATTRIBUTES, with the error code set, when there are none. */
+static DWORD attributes_of(const char *path) {
+  WidePath wide;
+  if (!widen_path(path, &wide)) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.text);
+}
 
 int plat_path_kind(const char *path) {
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = attributes_of(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? PLAT_ABSENT : -1;
@@ -47,27 +100,51 @@ int plat_path_kind(const char *path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PLAT_FOLDER : PLAT_FILE;
 }
 
+/* Asks the folder entry, as the C runtime's stat does: nothing is opened. */
 int plat_file_size(const char *path, long long *size) {
-  struct _stati64 st;
-  if (_stati64(path, &st) != 0) return -1;
-  *size = (long long)st.st_size;
+  WidePath wide;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!widen_path(path, &wide) || !GetFileAttributesExW(wide.text, GetFileExInfoStandard, &data))
+    return -1;
+  *size = (long long)(((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow);
   return 0;
 }
 
-int plat_remove_file(const char *path) { return _unlink(path) == 0 ? 0 : -1; }
+int plat_remove_file(const char *path) {
+  WidePath wide;
+  return widen_path(path, &wide) && DeleteFileW(wide.text) ? 0 : -1;
+}
 
 int plat_replace_file(const char *from, const char *to) {
+  WidePath wide_from, wide_to;
   DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  return MoveFileExA(from, to, flags) ? 0 : -1;
+  if (!widen_path(from, &wide_from) || !widen_path(to, &wide_to)) return -1;
+  return MoveFileExW(wide_from.text, wide_to.text, flags) ? 0 : -1;
+}
+
+FILE *plat_open_read(const char *path) {
+  WidePath wide;
+  if (!widen_path(path, &wide)) return NULL;
+  return _wfopen(wide.text, L"rb");
 }
 
 int plat_documents_folder(char *buf, size_t size) {
-  char path[MAX_PATH + 1];
-  if (!SHGetSpecialFolderPathA(NULL, path, CSIDL_PERSONAL, FALSE)) return -1;
-  size_t n = strlen(path);
-  if (n + 1 > size) return -1;
-  memcpy(buf, path, n + 1);
-  return 0;
+  wchar_t path[MAX_PATH + 1];
+  if (!SHGetSpecialFolderPathW(NULL, path, CSIDL_PERSONAL, FALSE)) return -1;
+  return narrow_text(path, buf, size);
+}
+
+/* Explorer leaves these out of its folder views, and so does the page. */
+int plat_hidden_entry(const char *path) {
+  DWORD attributes = attributes_of(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ? 1 : 0;
+}
+
+/* A drive without a medium (an empty card reader) then fails the call
+** instead of asking the user to insert a disk. */
+void plat_quiet_missing_media(void) {
+  SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 const char *plat_root_folder(void) { return "C:/"; }
@@ -75,7 +152,7 @@ const char *plat_root_folder(void) { return "C:/"; }
 /* ---- writes and deletes that never follow a link ------------------ */
 
 int plat_is_link(const char *path) {
-  DWORD attributes = GetFileAttributesA(path); /* of the link itself */
+  DWORD attributes = attributes_of(path); /* of the link itself */
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? 0 : -1;
@@ -87,7 +164,9 @@ int plat_is_link(const char *path) {
 ** one that was opened is refused, so nothing is written through it. */
 FILE *plat_open_write_no_follow(const char *path, int how) {
   DWORD disposition = how == PLAT_CREATE_NEW ? CREATE_NEW : OPEN_ALWAYS;
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, disposition,
+  WidePath wide;
+  if (!widen_path(path, &wide)) return NULL;
+  HANDLE h = CreateFileW(wide.text, GENERIC_WRITE, FILE_SHARE_READ, NULL, disposition,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
   if (h == INVALID_HANDLE_VALUE) return NULL;
   BY_HANDLE_FILE_INFORMATION info;
@@ -106,14 +185,16 @@ FILE *plat_open_write_no_follow(const char *path, int how) {
   return f;
 }
 
-/* DeleteFileA deletes a link to a file itself; a link to a folder goes
-** with RemoveDirectoryA, which removes the link, not the folder. */
+/* DeleteFileW deletes a link to a file itself; a link to a folder goes
+** with RemoveDirectoryW, which removes the link, not the folder. */
 int plat_remove_no_follow(const char *path) {
-  DWORD attributes = GetFileAttributesA(path);
+  WidePath wide;
+  if (!widen_path(path, &wide)) return -1;
+  DWORD attributes = GetFileAttributesW(wide.text);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return RemoveDirectoryA(path) ? 0 : -1;
-  return DeleteFileA(path) ? 0 : -1;
+    return RemoveDirectoryW(wide.text) ? 0 : -1;
+  return DeleteFileW(wide.text) ? 0 : -1;
 }
 
 /* ---- end of the no-follow block ------------------------------------ */
@@ -187,12 +268,16 @@ unsigned long plat_milliseconds(void) { return (unsigned long)GetTickCount(); }
 /* ---- driver: temporary folder, INF files and devices --------------- */
 
 int plat_temp_folder(char *buf, size_t size) {
-  DWORD n = GetTempPathA((DWORD)size, buf);
-  return (n == 0 || n >= size) ? -1 : 0;
+  wchar_t path[MAX_PATH + 1]; /* the most GetTempPathW returns */
+  DWORD n = GetTempPathW(MAX_PATH + 1, path);
+  if (n == 0 || n > MAX_PATH) return -1;
+  return narrow(path, n, buf, size, NULL);
 }
 
 void *plat_inf_open(const char *path) {
-  HINF inf = SetupOpenInfFileA(path, NULL, INF_STYLE_WIN4, NULL);
+  WidePath wide;
+  if (!widen_path(path, &wide)) return NULL;
+  HINF inf = SetupOpenInfFileW(wide.text, NULL, INF_STYLE_WIN4, NULL);
   return inf == INVALID_HANDLE_VALUE ? NULL : inf;
 }
 
@@ -201,41 +286,78 @@ void plat_inf_close(void *inf) { SetupCloseInfFile((HINF)inf); }
 static_assert(sizeof(PlatInfLine) == sizeof(INFCONTEXT), "PlatInfLine holds an INFCONTEXT");
 
 int plat_inf_first_line(void *inf, const char *section, PlatInfLine *line) {
-  return SetupFindFirstLineA((HINF)inf, section, NULL, (PINFCONTEXT)line) ? 0 : -1;
+  wchar_t name[256]; /* the setup library's longest section name is 255 */
+  if (!widen(section, name, sizeof name / sizeof name[0])) return -1;
+  return SetupFindFirstLineW((HINF)inf, name, NULL, (PINFCONTEXT)line) ? 0 : -1;
 }
 
 int plat_inf_next_line(PlatInfLine *line) {
   return SetupFindNextLine((PINFCONTEXT)line, (PINFCONTEXT)line) ? 0 : -1;
 }
 
+/* Texts coming back from the system land here first: a UTF-8 text of
+** size bytes never takes more than size units, so a text that does not
+** fit here does not fit the caller's buffer either. */
+static const size_t WIDE_TEXT_UNITS = 32768;
+static wchar_t wide_text[WIDE_TEXT_UNITS];
+
+static DWORD wide_units_for(size_t size) {
+  return (DWORD)(size < WIDE_TEXT_UNITS ? size : WIDE_TEXT_UNITS);
+}
+
+/* size and *len count bytes of UTF-8. */
 int plat_inf_line_text(PlatInfLine *line, char *buf, size_t size, size_t *len) {
   DWORD required = 0;
-  if (!SetupGetLineTextA((PINFCONTEXT)line, NULL, NULL, NULL, buf, (DWORD)size, &required))
+  if (size == 0) return -1;
+  if (!SetupGetLineTextW((PINFCONTEXT)line, NULL, NULL, NULL, wide_text, wide_units_for(size),
+                         &required))
     return -1;
+  if (narrow_text(wide_text, buf, size) != 0) return -1;
   *len = strlen(buf);
   return 0;
 }
 
+/* The list comes as UTF-16 (its size in units); it is converted whole, so
+** *needed is its size in bytes of UTF-8, the closing empty name included. */
 int plat_installed_inf_list(char *buf, size_t size, size_t *needed) {
-  DWORD required = 0;
-  BOOL ok = SetupGetInfFileListA(NULL, INF_STYLE_WIN4, buf, (DWORD)size, &required);
-  *needed = required;
-  return ok ? 0 : -1;
+  DWORD units = 0;
+  *needed = 0;
+  if (!SetupGetInfFileListW(NULL, INF_STYLE_WIN4, NULL, 0, &units) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return -1;
+  if (units == 0) return -1;
+  wchar_t *list = (wchar_t *)malloc((units + 1) * sizeof *list);
+  if (!list) return -1;
+  int result = -1;
+  if (SetupGetInfFileListW(NULL, INF_STYLE_WIN4, list, units + 1, &units) && units > 0) {
+    /* units counts the closing NUL; narrow() adds it back. */
+    size_t bytes = 0;
+    narrow(list, units - 1, NULL, 0, &bytes);
+    *needed = bytes + 1;
+    if (buf && narrow(list, units - 1, buf, size, NULL) == 0) result = 0;
+    if (!buf || size < *needed) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  }
+  free(list);
+  return result;
 }
 
 int plat_copy_inf_to_store(const char *path) {
-  return SetupCopyOEMInfA(path, NULL, SPOST_NONE, 0, NULL, 0, NULL, NULL) ? 0 : -1;
+  WidePath wide;
+  if (!widen_path(path, &wide)) return -1;
+  return SetupCopyOEMInfW(wide.text, NULL, SPOST_NONE, 0, NULL, 0, NULL, NULL) ? 0 : -1;
 }
 
 int plat_update_driver(void *parent, const char *hardware_id, const char *inf_path) {
-  return UpdateDriverForPlugAndPlayDevicesA((HWND)parent, hardware_id, inf_path, 0, NULL) ? 0
-                                                                                          : -1;
+  wchar_t id[MAX_DEVICE_ID_LEN + 1];
+  WidePath wide;
+  if (!widen(hardware_id, id, MAX_DEVICE_ID_LEN + 1) || !widen_path(inf_path, &wide)) return -1;
+  return UpdateDriverForPlugAndPlayDevicesW((HWND)parent, id, wide.text, 0, NULL) ? 0 : -1;
 }
 
 static_assert(sizeof(SP_DEVINFO_DATA) <= sizeof(PlatDevice), "PlatDevice holds a device record");
 
 void *plat_devices_open(void) {
-  HDEVINFO devices = SetupDiGetClassDevsA(NULL, NULL, NULL, DIGCF_ALLCLASSES);
+  HDEVINFO devices = SetupDiGetClassDevsW(NULL, NULL, NULL, DIGCF_ALLCLASSES);
   return devices == INVALID_HANDLE_VALUE ? NULL : devices;
 }
 
@@ -247,16 +369,22 @@ int plat_device_at(void *devices, unsigned index, PlatDevice *device) {
 
 void plat_devices_close(void *devices) { SetupDiDestroyDeviceInfoList((HDEVINFO)devices); }
 
+/* The value comes as UTF-16 (its size in bytes) and is converted whole,
+** its NULs included: *got counts bytes of UTF-8. */
 int plat_device_ids(void *devices, PlatDevice *device, int kind, char *buf, size_t size,
                     unsigned *type, size_t *got) {
   DWORD property = kind == PLAT_HARDWARE_IDS ? SPDRP_HARDWAREID : SPDRP_COMPATIBLEIDS;
   DWORD value_type = 0, required = 0;
-  if (!SetupDiGetDeviceRegistryPropertyA((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
-                                         property, &value_type, (PBYTE)buf, (DWORD)size,
+  DWORD bytes = wide_units_for(size) * (DWORD)sizeof(wchar_t);
+  if (!SetupDiGetDeviceRegistryPropertyW((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
+                                         property, &value_type, (PBYTE)wide_text, bytes,
                                          &required))
     return -1;
+  /* A string value's bytes become text; the added NUL is not counted. */
+  size_t converted = 0;
+  if (narrow(wide_text, required / sizeof(wchar_t), buf, size, &converted) != 0) return -1;
   *type = value_type;
-  *got = required;
+  *got = converted;
   return 0;
 }
 
@@ -270,7 +398,7 @@ int plat_device_status(void *, PlatDevice *device) {
 
 int plat_device_config_flags(void *devices, PlatDevice *device, unsigned *flags) {
   DWORD value = 0;
-  if (!SetupDiGetDeviceRegistryPropertyA((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
+  if (!SetupDiGetDeviceRegistryPropertyW((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
                                          SPDRP_CONFIGFLAGS, NULL, (PBYTE)&value, sizeof value,
                                          NULL))
     return -1;
@@ -280,7 +408,7 @@ int plat_device_config_flags(void *devices, PlatDevice *device, unsigned *flags)
 
 int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned flags) {
   DWORD value = flags;
-  return SetupDiSetDeviceRegistryPropertyA((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
+  return SetupDiSetDeviceRegistryPropertyW((HDEVINFO)devices, (SP_DEVINFO_DATA *)device->record,
                                            SPDRP_CONFIGFLAGS, (const BYTE *)&value, sizeof value)
              ? 0
              : -1;
@@ -288,10 +416,15 @@ int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned fla
 
 unsigned long plat_last_error(void) { return GetLastError(); }
 
+/* The system's texts end with CR LF, which a label would draw as "^M"
+** and a line break: they are cut off. A text that does not fit is left
+** out whole rather than cut in the middle of a character. */
 void plat_error_text(unsigned long code, char *buf, size_t size) {
+  wchar_t text[1024];
   if (size == 0) return;
   buf[0] = '\0';
-  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
-                      (DWORD)code, 0, buf, (DWORD)size, NULL))
-    buf[0] = '\0';
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                           (DWORD)code, 0, text, sizeof text / sizeof text[0], NULL);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n')) n--;
+  if (narrow(text, n, buf, size, NULL) != 0) buf[0] = '\0';
 }

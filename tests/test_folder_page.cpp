@@ -30,6 +30,7 @@
 #include <FL/x.H>
 
 #include "detect.h"
+#include "platform.h"
 #include "test_support.h"
 #include "test_ui_pages_support.h"
 #include "ui.h"
@@ -679,6 +680,42 @@ TEST(FolderHidden, NeighbouringLinesAreAllExamined) {
     folder_browser->add(text);
   filter_hidden_entries();
   EXPECT_EQ(browser_lines(), (std::vector<std::string>{"keep/", ".arduino-x/", "../"}));
+  go_to(documents);
+}
+
+/* Explorer leaves out what has the hidden or system attribute (My Music,
+** My Pictures and My Videos in every Documents folder); so does the page
+** on Windows. Elsewhere no attribute hides a folder. */
+TEST(FolderHidden, HiddenAndSystemAttributesAreLeftOutOnWindows) {
+  const struct {
+    const char *name, *attribute;
+  } folders[] = {{"My Music/", "+h"}, {"My Videos/", "+s"}, {"Plain Folder/", ""}};
+  bool windows = false;
+#ifdef _WIN32
+  windows = true;
+#endif
+  for (const auto &f : folders) {
+    std::string path = documents + f.name;
+    make_dirs(path);
+    if (windows && f.attribute[0]) {
+      path.pop_back();
+      std::string command =
+          std::string("attrib ") + f.attribute + " " + support::quote_arg(support::native_path(path));
+      ASSERT_EQ(support::run_command(command), 0) << command;
+    }
+  }
+  go_to(documents);
+  for (const auto &f : folders) {
+    bool left_out = windows && f.attribute[0];
+    EXPECT_EQ(line_of(f.name) == 0, left_out) << f.name;
+    std::string path = documents + f.name;
+    EXPECT_EQ(plat_hidden_entry(path.c_str()), left_out ? 1 : 0) << f.name;
+  }
+  for (const auto &f : folders) {
+    std::string path = documents + f.name;
+    path.pop_back();
+    EXPECT_TRUE(support::remove_tree(path)) << path;
+  }
   go_to(documents);
 }
 

@@ -1,7 +1,9 @@
 /*
 ** The platform layer's folders, files and replacing rename, the same on
-** both systems; and the POSIX stand-in's Documents folder, which it finds
-** from HOME as the Windows shell would report it.
+** both systems, also under names in other scripts than Latin (UTF-8
+** inside, the system's wide calls on Windows); the system's error texts;
+** and the POSIX stand-in's Documents folder, which it finds from HOME as
+** the Windows shell would report it.
 */
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -83,6 +85,81 @@ TEST_F(PlatformTest, DocumentsFolderFailures) {
   support::set_env("HOME", dir);
   EXPECT_EQ(plat_documents_folder(buf, 4), -1) << "does not fit";
   EXPECT_STREQ(plat_root_folder(), "/");
+}
+
+/* Names outside every ANSI code page together: Latin with accents,
+** Cyrillic, CJK, and a character beyond the 16-bit range. */
+const char *const unicode_names[] = {
+    "Caf\xC3\xA9 Jos\xC3\xA9",
+    "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B",  /* Проекты */
+    "\xE7\x94\xB0\xE4\xB8\xAD",                                    /* 田中 */
+    "\xD0\x92\xD0\xBB\xD0\xB0\xD0\xB4 \xE7\x94\xB0 \xF0\x9F\x98\x80",       /* Влад 田 😀 */
+};
+
+/* Every call of the layer on such a name, and the name as the system's
+** own library sees it (std::filesystem, from UTF-8): the same entry. */
+TEST_F(PlatformTest, UnicodeNamesReachTheSameEntries) {
+  for (const char *name : unicode_names) {
+    std::string folder = dir + "/" + name;
+    ASSERT_EQ(plat_make_dir(folder.c_str()), 0) << name;
+    EXPECT_TRUE(plat_dir_listable((folder + "/").c_str())) << name;
+    EXPECT_EQ(plat_path_kind(folder.c_str()), PLAT_FOLDER) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(folder))) << name;
+
+    std::string file = folder + "/" + name + ".txt";
+    FILE *out = plat_open_write_no_follow(file.c_str(), PLAT_CREATE_NEW);
+    ASSERT_NE(out, nullptr) << name;
+    fputs(name, out);
+    ASSERT_EQ(fclose(out), 0);
+    long long size = 0;
+    ASSERT_EQ(plat_file_size(file.c_str(), &size), 0) << name;
+    EXPECT_EQ(size, (long long)strlen(name));
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::u8path(file)), strlen(name)) << name;
+    EXPECT_EQ(plat_is_link(file.c_str()), 0);
+
+    std::string moved = folder + "/" + name + " 2";
+    ASSERT_EQ(plat_replace_file(file.c_str(), moved.c_str()), 0) << name;
+    FILE *in = plat_open_read(moved.c_str());
+    ASSERT_NE(in, nullptr) << name;
+    char back[64] = "";
+    size_t got = fread(back, 1, sizeof back - 1, in);
+    fclose(in);
+    EXPECT_EQ(std::string(back, got), name);
+    EXPECT_EQ(plat_path_kind(file.c_str()), PLAT_ABSENT) << name;
+    EXPECT_EQ(plat_remove_no_follow(moved.c_str()), 0) << name;
+    EXPECT_EQ(plat_remove_file(moved.c_str()), -1) << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(moved))) << name;
+  }
+}
+
+/* POSIX takes names as bytes; Windows refuses what is not UTF-8 rather
+** than guess, with the system's code and text for it. */
+TEST_F(PlatformTest, NameThatIsNotUtf8) {
+  std::string bad = dir + "/Caf\xE9";
+  int made = plat_make_dir(bad.c_str());
+#ifdef _WIN32
+  EXPECT_EQ(made, -1);
+  EXPECT_EQ(plat_last_error(), 1113ul) << "ERROR_NO_UNICODE_TRANSLATION";
+  EXPECT_EQ(plat_open_read(bad.c_str()), nullptr);
+  EXPECT_EQ(plat_path_kind(bad.c_str()), -1) << "not absent: the system cannot tell";
+#else
+  EXPECT_EQ(made, 0) << "byte-transparent";
+  EXPECT_EQ(plat_path_kind(bad.c_str()), PLAT_FOLDER);
+#endif
+}
+
+/* The system's texts are shown inside quotes on one line: no line break
+** or carriage return of the system's may stay in them. */
+TEST(PlatformErrorText, OneLineWithoutTrailingBreak) {
+  const unsigned long codes[] = {2 /* file not found */, 3 /* path not found */,
+                                 5 /* access denied */};
+  for (unsigned long code : codes) {
+    char text[800];
+    plat_error_text(code, text, sizeof text);
+    std::string got = text;
+    EXPECT_FALSE(got.empty()) << code;
+    EXPECT_EQ(got.find_first_of("\r\n"), std::string::npos) << code << ": \"" << got << "\"";
+  }
 }
 
 }  // namespace

@@ -45,13 +45,26 @@ const char *start_folder(void) {
   return folder;
 }
 
-/* Hides system and dot folders, keeping "../" and ".arduino-*" ones. */
+/* True when the system hides the entry text of browse_dir by an attribute
+** (the drive list has none). */
+static bool hidden_by_system(const char *text) {
+  char path[PATH_SIZE];
+  if (!browse_dir[0] || strcmp(text, "../") == 0) return false;
+  if (strlen(browse_dir) + strlen(text) >= sizeof path) return false;
+  copy_bounded(path, sizeof path, browse_dir);
+  append_bounded(path, sizeof path, text);
+  return plat_hidden_entry(path) == 1;
+}
+
+/* Hides system and dot folders, keeping "../" and ".arduino-*" ones, and
+** what the system itself hides (on Windows: hidden or system attribute). */
 void filter_hidden_entries(void) {
   int line = 1;
   while (line <= folder_browser->size()) {
     const char *text = folder_browser->text(line);
-    bool hidden = text && (text[0] == '.' || text[0] == '$') &&
-                  strcmp(text, "../") != 0 && !skip_prefix(text, ".arduino-");
+    bool hidden = text && (((text[0] == '.' || text[0] == '$') &&
+                            strcmp(text, "../") != 0 && !skip_prefix(text, ".arduino-")) ||
+                           hidden_by_system(text));
     if (hidden)
       folder_browser->remove(line);
     else

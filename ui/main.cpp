@@ -5,9 +5,11 @@
 */
 #include <FL/Fl.H>
 
+#include "platform.h"
 #include "ui.h"
 
 int main(int argc, char **argv) {
+  plat_quiet_missing_media();
   build_interface();
   show_main_window(argc, argv);
   return Fl::run();
