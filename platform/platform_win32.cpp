@@ -8,10 +8,12 @@
 ** The program's texts are UTF-8; the system is called only through its
 ** wide (UTF-16) functions, so nothing depends on the ANSI code page. Every
 ** text crosses over in widen() or narrow() (the rules are in utf16.cpp).
-** A path goes into a buffer of MAX_PATH units, the system's own limit for
-** paths without the \\?\ prefix; a text coming back keeps the byte size
-** the caller gave, so a limit stated in bytes stays one in bytes of UTF-8
-** (a Cyrillic character takes two, a CJK one three).
+** A path goes into a buffer that holds the longest path the program
+** composes (a UTF-8 text never takes more units than bytes), and the
+** system applies its own length limit. A text coming back keeps the byte
+** size the caller gave, so a limit stated in bytes stays one in bytes of
+** UTF-8 (a Cyrillic character takes two, a CJK one three): MAX_PATH counts
+** UTF-16 units, the program's 260-byte path buffers count bytes.
 */
 #include <windows.h>
 #include <cfgmgr32.h>
@@ -29,9 +31,11 @@
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is a UTF-16 unit on Windows");
 
-/* A path as the system's UTF-16: MAX_PATH units, the NUL included. */
+/* A path as the system's UTF-16, the NUL included: room for the longest
+** path the program composes (4096 bytes, its concatenation buffer). */
+enum { WIDE_PATH_UNITS = 4096 };
 struct WidePath {
-  wchar_t text[MAX_PATH];
+  wchar_t text[WIDE_PATH_UNITS];
 };
 
 /* Converts the program's UTF-8 text into out (units, the NUL included);
@@ -45,7 +49,7 @@ static bool widen(const char *text, wchar_t *out, size_t units) {
 }
 
 static bool widen_path(const char *path, WidePath *out) {
-  return widen(path, out->text, MAX_PATH);
+  return widen(path, out->text, WIDE_PATH_UNITS);
 }
 
 /* Converts length units of the system's text into out (size bytes, the
@@ -65,8 +69,9 @@ static int narrow_text(const wchar_t *text, char *out, size_t size) {
 
 /* FindFirstFileW on "path/ *" is the listing the folder browser makes too. */
 bool plat_dir_listable(const char *path) {
-  wchar_t pattern[MAX_PATH + 2];
-  if (!path[0] || !widen(path, pattern, MAX_PATH)) return false;
+  wchar_t pattern[264]; /* a path of 260 bytes, a separator, a star, the NUL */
+  size_t bytes = strlen(path);
+  if (bytes == 0 || bytes > 260 || !widen(path, pattern, 260 + 1)) return false;
   size_t n = wcslen(pattern);
   if (pattern[n - 1] != L'/' && pattern[n - 1] != L'\\') pattern[n++] = L'/';
   pattern[n++] = L'*';

@@ -56,15 +56,17 @@ static bool hidden_by_system(const char *text) {
   return plat_hidden_entry(path) == 1;
 }
 
-/* Hides system and dot folders, keeping "../" and ".arduino-*" ones, and
-** what the system itself hides (on Windows: hidden or system attribute). */
+/* Hides system and dot folders and what the system itself hides (on
+** Windows: the hidden or system attribute), keeping "../" and
+** ".arduino-*" ones whatever their attributes (Wine marks every dot
+** folder hidden). */
 void filter_hidden_entries(void) {
   int line = 1;
   while (line <= folder_browser->size()) {
     const char *text = folder_browser->text(line);
-    bool hidden = text && (((text[0] == '.' || text[0] == '$') &&
-                            strcmp(text, "../") != 0 && !skip_prefix(text, ".arduino-")) ||
-                           hidden_by_system(text));
+    bool kept = text && (strcmp(text, "../") == 0 || skip_prefix(text, ".arduino-"));
+    bool hidden = text && !kept &&
+                  (text[0] == '.' || text[0] == '$' || hidden_by_system(text));
     if (hidden)
       folder_browser->remove(line);
     else
