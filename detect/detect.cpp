@@ -10,6 +10,12 @@
 ** value (the whole stays within JOINED_ROOM - 1 characters) and, for a jar
 ** test, the pieces of the class entry read from the archive. Every archive and entry opened here is closed again
 ** on every path. Tests never write a message.
+**
+** An IDE jar holds hundreds of entries, and opening it with the
+** consistency check reads every one of their headers: so the archive a
+** jar test opens stays open for the next jar tests of the same path, in
+** the same criteria file and, during detect_version, in the criteria of
+** the later releases, and is closed when the folder's tests are done.
 */
 #include <stdio.h>
 #include <string.h>
@@ -55,17 +61,30 @@ bool file_readable(const char *path) {
   return true;
 }
 
-/* Read-only: detection never changes an archive. */
-zip_t *open_archive(const char *path) {
-  int error = 0;
-  return zip_open(path, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+/* The archive opened last for one folder's tests, and its path: an
+** archive that did not open is remembered as such. */
+struct OpenArchive {
+  char path[CRITERIA_BUFFER_SIZE];
+  zip_t *archive;
+  bool tried;
+};
+
+void close_archive(OpenArchive *open) {
+  if (open->archive) zip_discard(open->archive);
+  open->archive = nullptr;
+  open->tried = false;
 }
 
-bool archive_opens(const char *path) {
-  zip_t *archive = open_archive(path);
-  if (!archive) return false;
-  zip_discard(archive);
-  return true;
+/* Read-only: detection never changes an archive. The archive at path,
+** opened once with the consistency check; null when it does not open. */
+zip_t *open_archive(OpenArchive *open, const char *path) {
+  if (open->tried && strcmp(open->path, path) == 0) return open->archive;
+  close_archive(open);
+  copy_bounded(open->path, sizeof open->path, path);
+  int error = 0;
+  open->archive = zip_open(path, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+  open->tried = true;
+  return open->archive;
 }
 
 /* Feeds up to size bytes of an open entry into *crc, reading through
@@ -107,28 +126,26 @@ bool entry_matches(zip_t *archive, char *buffer, const ZipCksumTest *test) {
 }
 
 /* buffer holds folder + value; value starts at value. */
-bool zipcksum_passes(char *buffer, char *value) {
+bool zipcksum_passes(char *buffer, char *value, OpenArchive *open) {
   ZipCksumTest test;
   if (!zipcksum_parse(value, &test)) return false;
-  zip_t *archive = open_archive(buffer);
-  if (!archive) return false;
-  bool ok = entry_matches(archive, buffer, &test);
-  zip_discard(archive);
-  return ok;
+  zip_t *archive = open_archive(open, buffer);
+  return archive && entry_matches(archive, buffer, &test);
 }
 
-bool test_passes(TestKind kind, char *buffer, char *value) {
+bool test_passes(TestKind kind, char *buffer, char *value, OpenArchive *open) {
   switch (kind) {
     case TEST_DIR: return dir_exists(buffer);
     case TEST_FILE: return file_readable(buffer);
-    case TEST_ZIPFILE: return archive_opens(buffer);
-    case TEST_ZIPCKSUM: return zipcksum_passes(buffer, value);
+    case TEST_ZIPFILE: return open_archive(open, buffer) != nullptr;
+    case TEST_ZIPCKSUM: return zipcksum_passes(buffer, value, open);
   }
   return false;
 }
 
 /* One line of a criteria file; lines without a keyword pass. */
-bool line_passes(const char *folder, const char *line, size_t length, char *buffer) {
+bool line_passes(const char *folder, const char *line, size_t length, char *buffer,
+                 OpenArchive *open) {
   char *value = copy_bounded(buffer, FOLDER_COPY_SIZE, folder);
   size_t room = JOINED_ROOM - (size_t)(value - buffer);
   const Keyword *keyword = match_keyword(line, length);
@@ -136,7 +153,7 @@ bool line_passes(const char *folder, const char *line, size_t length, char *buff
   size_t value_length = length - keyword->length;
   size_t copy_size = value_length + 1 < room ? value_length + 1 : room;
   copy_bounded(value, copy_size, line + keyword->length);
-  return test_passes(keyword->kind, buffer, value);
+  return test_passes(keyword->kind, buffer, value, open);
 }
 
 /* An unsigned 32-bit decimal that is the whole field: digits up to the
@@ -184,7 +201,10 @@ int zipcksum_parse(char *value, ZipCksumTest *test) {
   return 1;
 }
 
-int criteria_match(const char *folder, int index) {
+namespace {
+
+/* criteria_match with the archive kept open in open between calls. */
+int criteria_match_in(const char *folder, int index, OpenArchive *open) {
   if (!folder || index < 0 || index > PAYLOAD_COUNT - 1) return 0;
   const char *data = reinterpret_cast<const char *>(payload_data[index]);
   size_t size = payload_size[index];
@@ -193,25 +213,31 @@ int criteria_match(const char *folder, int index) {
   while (start < size) {
     const char *lf = static_cast<const char *>(memchr(data + start, '\n', size - start));
     size_t end = lf ? (size_t)(lf - data) : size;
-    if (!line_passes(folder, data + start, end - start, buffer)) return 0;
+    if (!line_passes(folder, data + start, end - start, buffer, open)) return 0;
     start = end + 1;
   }
   return 1;
 }
 
-int criteria_version_length(int index) {
-  if (index < 0 || index > PAYLOAD_COUNT - 1) return -1;
-  const char *marker = strstr(payload_name[index], CRITERIA_MARKER);
-  return marker ? (int)(marker - payload_name[index]) : -1;
+}  // namespace
+
+int criteria_match(const char *folder, int index) {
+  OpenArchive open = {};
+  int match = criteria_match_in(folder, index, &open);
+  close_archive(&open);
+  return match;
 }
 
 int detect_version(const char *folder) {
+  OpenArchive open = {};
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     int length = criteria_version_length(i);
-    if (length < 0 || !criteria_match(folder, i)) continue;
+    if (length < 0 || !criteria_match_in(folder, i, &open)) continue;
+    close_archive(&open);
     record_version(payload_name[i], length);
     return 1;
   }
+  close_archive(&open);
   version_prefix[0] = '\0';
   version_prefix_len = 0;
   return 0;

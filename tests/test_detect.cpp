@@ -322,6 +322,29 @@ TEST(DetectVersion, BrokenFoldersAreNotRecognised) {
   EXPECT_TRUE(error_text_untouched());
 }
 
+TEST(DetectVersion, AnswersOfThePlainEvaluationInEveryFixtureState) {
+  // Detection opens a jar once for all its tests; the answers must be
+  // those of opening it afresh for every test, in every state.
+  mark_error_text();
+  EXPECT_EQ(expect_answers_of_plain_evaluation(), 4 * (int)shipped_versions().size());
+  EXPECT_TRUE(error_text_untouched());
+}
+
+TEST(DetectVersion, EachCallOpensTheJarAfresh) {
+  std::string dir = make_ide("1.0-rc2", "stock");
+  std::string jar = dir + "lib/pde.jar";
+  const std::pair<const char *, int> jars[] = {
+      {"corrupt-jar", 0}, {"patched", 1}, {"wrong-cksum", 0}, {"stock", 1}};
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  for (const auto &j : jars) {
+    std::error_code ec;
+    fs::copy_file(fixture_ide("1.0-rc2", j.first) + "/lib/pde.jar", jar,
+                  fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(detect_version(dir.c_str()), j.second) << j.first;
+  }
+}
+
 TEST(DetectVersion, EveryTestedPathIsNeeded) {
   for (const std::string &v : shipped_versions()) {
     std::string dir = make_ide(v, "stock");

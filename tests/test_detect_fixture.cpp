@@ -228,3 +228,13 @@ TEST(FixtureLocations, ReleaseWithoutItsFile) {
 }
 
 }  // namespace
+
+TEST(FixtureCriteria, AnswersOfThePlainEvaluationInEveryFixtureState) {
+  // The odd criteria too: jar tests of two archives taking turns, archive
+  // tests of a file that is no archive, broken jar lines. Every folder
+  // passes the criteria without tests.
+  EXPECT_EQ(expect_answers_of_plain_evaluation(), (int)every_fixture_folder().size());
+  std::string dir = make_ide("0022", "stock");
+  EXPECT_EQ(criteria_match(dir.c_str(), criteria("3-twojars")), 1);
+  EXPECT_EQ(criteria_match(dir.c_str(), criteria("3-jarthentext")), 0);
+}

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include <zip.h>
 
 #include "core.h"
+#include "detect.h"
 #include "test_support.h"
 
 namespace detect_test {
@@ -57,6 +59,14 @@ inline bool make_ide_at(const std::string &version, const std::string &state,
   fs::create_directories(fs::path(folder).parent_path(), ec);
   return fs::is_directory(fixture_ide(version, state)) &&
          support::copy_tree(fixture_ide(version, state), folder);
+}
+
+/* A copy of the fixture folder called name ("<release>-<state>"); its
+** path ends in '/'. */
+inline std::string make_ide_at_name(const std::string &name) {
+  std::string dest = fresh_path(name);
+  EXPECT_TRUE(support::copy_tree(std::string(FIXTURE_IDES) + "/" + name, dest)) << name;
+  return dest + "/";
 }
 
 /* A new fixture IDE folder; its path ends in '/'. Fails the test when it
@@ -144,6 +154,102 @@ private:
   std::error_code ec_;
   fs::path saved_;
 };
+
+/* One "zipcksum:" test the plain way: its own opening of the archive,
+** with the consistency check, and the whole entry read. */
+inline bool reference_zipcksum(const std::string &folder, const std::string &value) {
+  std::vector<char> text(value.begin(), value.end());
+  text.push_back('\0');
+  ZipCksumTest t;
+  if (!zipcksum_parse(text.data(), &t)) return false;
+  int error = 0;
+  zip_t *za = zip_open((folder + t.jar).c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
+  if (!za) return false;
+  bool ok = false;
+  zip_int64_t i = zip_name_locate(za, t.entry, 0);
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (i >= 0 && zip_stat_index(za, (zip_uint64_t)i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+      (st.size == t.size1 || st.size == t.size2)) {
+    zip_file_t *f = zip_fopen_index(za, (zip_uint64_t)i, 0);
+    uint32_t crc = 0;
+    bool read_ok = f != nullptr;
+    char buf[4096];
+    zip_int64_t n;
+    while (read_ok && (n = zip_fread(f, buf, sizeof buf)) != 0) {
+      if (n < 0) read_ok = false;
+      else crc = cksum_update(crc, buf, (size_t)n);
+    }
+    if (f) zip_fclose(f);
+    uint32_t sum = cksum_finish(crc, st.size);
+    ok = read_ok && (sum == t.cksum1 || sum == t.cksum2);
+  }
+  zip_discard(za);
+  return ok;
+}
+
+/* A criteria file evaluated line by line the plain way, every jar test
+** opening its archive afresh: what detection must answer, however it
+** shares the openings of an archive between tests. Folders here are
+** short, so no value is cut. */
+inline bool reference_criteria_match(const std::string &folder, int index) {
+  std::string text = entry_text(index);
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    bool ok = true;
+    if (line.compare(0, 4, "dir:") == 0) {
+      ok = dir_exists((folder + line.substr(4)).c_str());
+    } else if (line.compare(0, 5, "file:") == 0) {
+      FILE *f = fopen((folder + line.substr(5)).c_str(), "r");
+      ok = f != nullptr;
+      if (f) fclose(f);
+    } else if (line.compare(0, 8, "zipfile:") == 0) {
+      int error = 0;
+      zip_t *za = zip_open((folder + line.substr(8)).c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
+      ok = za != nullptr;
+      if (za) zip_discard(za);
+    } else if (line.compare(0, 9, "zipcksum:") == 0) {
+      ok = reference_zipcksum(folder, line.substr(9));
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+/* The fixture folders made at build time, every release in every state,
+** as "<release>-<state>" names. */
+inline std::vector<std::string> every_fixture_folder() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto &e : fs::directory_iterator(FIXTURE_IDES, ec))
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/* For every fixture folder, the answers of criteria_match for every
+** criteria file of the payload and of detect_version equal those of the
+** plain evaluation; gives how many folders a release was found in. */
+inline int expect_answers_of_plain_evaluation() {
+  int recognised = 0;
+  for (const std::string &name : every_fixture_folder()) {
+    std::string folder = make_ide_at_name(name);
+    int first = -1;
+    for (int i = 0; i < PAYLOAD_COUNT; i++) {
+      if (criteria_version_length(i) < 0) continue;
+      bool plain = reference_criteria_match(folder, i);
+      EXPECT_EQ(criteria_match(folder.c_str(), i), plain ? 1 : 0) << name << " " << payload_name[i];
+      if (plain && first < 0) first = i;
+    }
+    EXPECT_EQ(detect_version(folder.c_str()), first >= 0 ? 1 : 0) << name;
+    std::string want = first >= 0 ? std::string(payload_name[first], (size_t)criteria_version_length(first)) : "";
+    EXPECT_EQ(std::string(version_prefix), want) << name;
+    if (first >= 0) recognised++;
+  }
+  return recognised;
+}
 
 /* Keeps last_error_text at a known text, to show nothing writes it. */
 inline void mark_error_text() { set_error("%s", "untouched marker"); }
