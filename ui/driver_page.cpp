@@ -127,7 +127,7 @@ static char progress_text[PROGRESS_TEXT_SIZE];
 
 /* The driver's progress hook: shows the report and lets the event loop
 ** draw and take a close, which ends the program here, between two steps. */
-static void show_progress(int stage, long done, long total) {
+void show_driver_progress(int stage, long done, long total) {
   format_progress(progress_text, sizeof progress_text, stage, done, total);
   driver_progress->label(progress_text);
   driver_progress->maximum(total > 0 ? (float)total : 0.0f);
@@ -164,8 +164,8 @@ static void begin_long_work(int stage, long total) {
   }
   driver_progress->show();
   work_running = 1;
-  driver_progress_hook = show_progress;
-  show_progress(stage, 0, total);
+  driver_progress_hook = show_driver_progress;
+  show_driver_progress(stage, 0, total);
 }
 
 /* The buttons as they were; a close noted during the last step ends the

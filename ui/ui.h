@@ -7,23 +7,12 @@
 #ifndef TOLVEX_UI_H
 #define TOLVEX_UI_H
 
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Group.H>
-#include <FL/Fl_Widget.H>
-#include <FL/Fl_Window.H>
-#include <FL/Fl_Wizard.H>
-
-#include "core.h"
-#include "png_image.h"
+#include "frame.h"
 
 /* ---- main window and wizard ---------------------------------------- */
 
-extern Fl_Window *main_window;
-extern Fl_Wizard *wizard;
-extern Fl_Group *welcome_page, *driver_page, *folder_page, *library_page,
-    *install_page, *finish_page;
-extern png_image *header_icon;
+/* main_window, wizard, welcome_page and header_icon: frame.h. */
+extern Fl_Group *driver_page, *folder_page, *library_page, *install_page, *finish_page;
 
 /* Footer buttons the later pages drive. */
 extern Fl_Button *driver_back, *driver_cancel, *driver_next;
@@ -37,14 +26,6 @@ void build_interface(void);
 ** time on Windows it keeps the native handle in main_window_handle
 ** (driver.h), which stays null elsewhere. */
 void show_main_window(int argc, char **argv);
-
-/* An unframed text box sized to its text; centred 1 centres it on x. */
-Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text);
-
-/* The release names of the payload joined by ", " (static, at most
-** VERSIONS_SIZE - 1 characters). */
-enum { VERSIONS_SIZE = 256 };
-const char *supported_versions_text(void);
 
 void on_back(Fl_Widget *, void *);
 void on_next(Fl_Widget *, void *);
@@ -71,6 +52,9 @@ extern int driver_checked, driver_ok;
 void build_driver_body(void);
 /* "Skip Driver Install" and "Update Driver", made after the footer. */
 void build_driver_buttons(void);
+/* The page's progress hook while its long work runs: the report on the
+** bar, the window drawn, a close taken. */
+void show_driver_progress(int stage, long done, long total);
 void on_driver_check(void *);
 void on_driver_install(Fl_Widget *, void *);
 void on_skip_driver(Fl_Widget *, void *);
