@@ -1,15 +1,16 @@
 /*
-** bench_detect: how long version detection takes on a stock folder of
-** each release, on a folder that is no Arduino folder and on the empty
-** path, beside the floor of that work: opening the jar once and reading
-** the bytes of the two tested class entries with libzip, and the jar
-** part of detection alone (one checked opening per entry, 772-byte reads,
-** cksum).
+** bench_detect: version detection on a stock folder of each release whose
+** lib/pde.jar has a real IDE jar's size and entry count (ide_jar.h),
+** beside its floor, reading the tested class entries of that jar: one
+** opening of the jar (without the consistency check) and the whole bytes
+** of each class. Beside them, for reference, one opening of the jar with
+** the consistency check alone, and detection on a folder that is no
+** Arduino folder and on the empty path (no jar is opened there).
 **
-**   bench_detect [benchmark options]
+**   bench_detect [harness options, alternate.h]
 **
-** The folders are built by make_fixture_ide in a temporary folder that is
-** removed at the end; the empty path is resolved against that folder.
+** The folders are made in a temporary folder that is removed at the end;
+** the empty path is resolved against a folder of it.
 */
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,11 +20,12 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include "alternate.h"
 #include "core.h"
 #include "detect.h"
+#include "ide_jar.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,26 +34,15 @@ namespace {
 
 std::string root;
 
-std::string build_folder(const std::string &version) {
-  std::string dest = root + "/" + version + "-stock";
-  std::string cmd = support::quote_arg(FIXTURE_IDE_TOOL) + " " + support::quote_arg(version) +
-                    " stock " + support::quote_arg(dest);
-  if (support::run_command(cmd) != 0) {
-    fprintf(stderr, "bench_detect: make_fixture_ide failed for %s\n", version.c_str());
-    exit(1);
-  }
-  return dest + "/";
-}
+/* The repetitions of a cheap case are too short for the clock: each one
+** times this many calls and gives the time of one. */
+enum { CALLS = 20 };
 
-void detect_on(benchmark::State &state, std::string folder, int expected) {
-  for (auto _ : state) {
-    int found = detect_version(folder.c_str());
-    if (found != expected) {
-      state.SkipWithError("unexpected detection result");
-      break;
-    }
-    benchmark::DoNotOptimize(found);
-  }
+double detect_on(const std::string &folder, int expected) {
+  bench::Stopwatch watch;
+  for (int i = 0; i < CALLS; i++)
+    if (detect_version(folder.c_str()) != expected) bench::fail("unexpected detection result");
+  return watch.seconds() / CALLS;
 }
 
 /* The class entries of one release's criteria, read from the payload. */
@@ -59,99 +50,91 @@ std::vector<std::string> tested_entries(const std::string &version) {
   std::vector<std::string> entries;
   int i = payload_find((version + CRITERIA_MARKER).c_str());
   std::string text(reinterpret_cast<const char *>(payload_data[i]), payload_size[i]);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    start = end + 1;
     if (line.compare(0, 9, "zipcksum:") != 0) continue;
     std::vector<char> buf(line.begin() + 9, line.end());
     buf.push_back('\0');
     ZipCksumTest t;
     if (zipcksum_parse(buf.data(), &t)) entries.push_back(t.entry);
   }
+  if (entries.empty()) bench::fail("no class is tested for " + version);
   return entries;
 }
 
-void read_entries(benchmark::State &state, std::string jar, std::vector<std::string> entries) {
+zip_int64_t read_entries_once(const std::string &jar, const std::vector<std::string> &entries) {
   static char buffer[1 << 16];
-  for (auto _ : state) {
-    int error = 0;
-    zip_t *za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
-    if (!za) {
-      state.SkipWithError("cannot open the jar");
-      break;
-    }
-    zip_int64_t total = 0;
-    for (const std::string &e : entries) {
-      zip_file_t *f = zip_fopen(za, e.c_str(), 0);
-      if (!f) continue;
-      zip_int64_t n;
-      while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) total += n;
-      zip_fclose(f);
-    }
-    zip_discard(za);
-    benchmark::DoNotOptimize(total);
+  int error = 0;
+  zip_t *za = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (!za) bench::fail("cannot open " + jar);
+  zip_int64_t total = 0;
+  for (const std::string &e : entries) {
+    zip_file_t *f = zip_fopen(za, e.c_str(), 0);
+    if (!f) bench::fail("no " + e + " in " + jar);
+    zip_int64_t n;
+    while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) total += n;
+    zip_fclose(f);
   }
+  zip_discard(za);
+  return total;
 }
 
-/* The jar part of detection alone: per tested entry one archive opening
-** with the consistency check and reads in 772-byte pieces. */
-void jar_tests_alone(benchmark::State &state, std::string jar, std::vector<std::string> entries) {
-  static char buffer[CRITERIA_BUFFER_SIZE];
-  for (auto _ : state) {
-    uint32_t sums = 0;
-    for (const std::string &e : entries) {
-      int error = 0;
-      zip_t *za = zip_open(jar.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
-      if (!za) {
-        state.SkipWithError("cannot open the jar");
-        return;
-      }
-      zip_file_t *f = zip_fopen(za, e.c_str(), 0);
-      uint32_t crc = 0;
-      zip_int64_t n, total = 0;
-      while (f && (n = zip_fread(f, buffer, sizeof buffer)) > 0) {
-        crc = cksum_update(crc, buffer, (size_t)n);
-        total += n;
-      }
-      if (f) zip_fclose(f);
-      zip_discard(za);
-      sums ^= cksum_finish(crc, (uint64_t)total);
-    }
-    benchmark::DoNotOptimize(sums);
+double read_tested_classes(const std::string &jar, const std::vector<std::string> &entries) {
+  bench::Stopwatch watch;
+  for (int i = 0; i < CALLS; i++)
+    if (read_entries_once(jar, entries) <= 0) bench::fail("nothing read from " + jar);
+  return watch.seconds() / CALLS;
+}
+
+double open_checked(const std::string &jar) {
+  bench::Stopwatch watch;
+  for (int i = 0; i < CALLS; i++) {
+    int error = 0;
+    zip_t *za = zip_open(jar.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
+    if (!za) bench::fail("cannot open " + jar);
+    zip_discard(za);
   }
+  return watch.seconds() / CALLS;
+}
+
+fs::path saved_folder;
+
+void clean_up(void) {
+  std::error_code ec;
+  fs::current_path(saved_folder, ec);
+  support::remove_tree(root);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   root = support::make_temp_folder("bench-detect");
-  std::vector<std::string> versions;
-  for (int i = 0; i < PAYLOAD_COUNT; i++) {
-    int n = criteria_version_length(i);
-    if (n >= 0) versions.push_back(std::string(payload_name[i], (size_t)n));
-  }
-  std::string plain = root + "/Documents/";
-  fs::create_directories(plain + "sketches");
-  for (const std::string &v : versions) {
-    std::string folder = build_folder(v);
-    benchmark::RegisterBenchmark(("detect_version/stock " + v).c_str(), detect_on, folder, 1);
-    benchmark::RegisterBenchmark(("read_class_entries/" + v).c_str(), read_entries,
-                                 folder + "lib/pde.jar", tested_entries(v));
-    benchmark::RegisterBenchmark(("jar_tests_alone/" + v).c_str(), jar_tests_alone,
-                                 folder + "lib/pde.jar", tested_entries(v));
-  }
-  benchmark::RegisterBenchmark("detect_version/not an Arduino folder", detect_on, plain, 0);
   std::error_code ec;
-  fs::path saved = fs::current_path(ec);
+  saved_folder = fs::current_path(ec);
+  atexit(clean_up);
+  static std::vector<std::string> folders;
+  for (const std::string &v : bench::payload_releases()) {
+    folders.push_back(bench::ide_sized_folder(v, root + "/" + v + "-stock"));
+    std::string jar = folders.back() + "lib/pde.jar";
+    std::vector<std::string> entries = tested_entries(v);
+    long n = 0, bytes = 0;
+    bench::describe_jar(jar, &n, &bytes);
+    printf("%s: jar of %ld bytes in %ld entries, %zu tested classes\n", v.c_str(), bytes, n,
+           entries.size());
+    std::string folder = folders.back();
+    bench::add_case("detect_version/stock " + v, [folder] { return detect_on(folder, 1); });
+    bench::add_case("read_tested_classes/" + v,
+                    [jar, entries] { return read_tested_classes(jar, entries); });
+    bench::add_case("open_checked/" + v, [jar] { return open_checked(jar); });
+    bench::add_ratio("detect_version/stock " + v, "read_tested_classes/" + v);
+    bench::add_ratio("open_checked/" + v, "read_tested_classes/" + v);
+  }
+  static std::string plain = root + "/Documents/";
+  fs::create_directories(plain + "sketches");
+  bench::add_case("detect_version/not an Arduino folder", [] { return detect_on(plain, 0); });
   fs::current_path(plain, ec);
-  benchmark::RegisterBenchmark("detect_version/empty path", detect_on, std::string(), 0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::current_path(saved, ec);
-  support::remove_tree(root);
-  return 0;
+  bench::add_case("detect_version/empty path", [] { return detect_on(std::string(), 0); });
+  return bench::run("bench_detect", argc, argv);
 }

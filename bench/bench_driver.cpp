@@ -3,168 +3,147 @@
 ** 100, 1,000 and 5,000 INF files of about 4 KB (a [Version] of five
 ** lines, then the sections an INF of a device class has), once with a
 ** copy of the payload's INF as the last file of the store and once with
-** none, beside the floor of that work: reading every file of the store
-** once. BM_ProgressCost runs each check in turns without a progress hook
-** and with one that formats the text the driver page shows, and reports
-** both times and their ratio (with/without).
+** none, beside the floor of that work: listing the store and reading
+** every file of it once.
 **
-**   bench_driver [benchmark options]
+** And the cost of the progress reports, on a store of 80,000 files whose
+** check lasts long enough for more than ten reports: the check with the
+** driver page's own hook, which redraws the real window (shown on the
+** driver page, its bar showing), beside the same check without reports.
 **
-** The stores are made in a temporary folder that is removed at the end.
+**   bench_driver [harness options, alternate.h]
+**
+** Needs a display (xvfb-run -a -s -noreset bench/bench_driver). The
+** stores are made in a temporary folder that is removed at the end.
 */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
+#include <FL/Fl.H>
 
+#include "alternate.h"
 #include "core.h"
 #include "driver.h"
 #include "test_support.h"
 #include "test_system_support.h"
+#include "ui.h"
+#include "window_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path root;
+std::string home;
 const int STORE_SIZES[] = {100, 1000, 5000};
+enum { REPORTS_STORE = 80000, LEAST_REPORTS = 10 };
 
 std::string store_root(int size, bool with_copy) {
   return (root / ("store" + std::to_string(size) + (with_copy ? "-copy" : "-none"))).string();
-}
-
-void make_store(int size, bool with_copy) {
-  fill_inf_store(store_root(size, with_copy) + "/inf", size, with_copy);
 }
 
 void use_store(int size, bool with_copy) {
   support::set_env("TOLVEXKIT_SYSTEM_ROOT", store_root(size, with_copy));
 }
 
-/* What the driver page does with a report, short of drawing it. */
-long progress_calls;
-char progress_text[128];
-void format_progress(int stage, long done, long total) {
-  progress_calls++;
-  snprintf(progress_text, sizeof progress_text, "Checked %ld of %ld installed INF files (%d)",
-           done, total, stage);
-  benchmark::DoNotOptimize(progress_text);
-}
-
-void presence_check(benchmark::State &state, bool with_copy) {
-  int size = (int)state.range(0);
+double presence_check(int size, bool with_copy) {
   use_store(size, with_copy);
-  extract_infs();
-  int want = with_copy ? 0 : 1;
-  for (auto _ : state) {
-    int missing = check_infs_installed();
-    if (missing != want) {
-      state.SkipWithError("unexpected answer of the presence check");
-      break;
-    }
-    benchmark::DoNotOptimize(missing);
-  }
-  state.counters["infs"] = size;
-}
-
-void BM_PresenceCopyLast(benchmark::State &state) { presence_check(state, true); }
-void BM_PresenceNoCopy(benchmark::State &state) { presence_check(state, false); }
-
-/* One check, timed; with_progress: through the page's kind of hook. */
-double timed_check(bool with_progress, int want, bool *wrong) {
-  driver_progress_hook = with_progress ? format_progress : nullptr;
-  auto start = std::chrono::steady_clock::now();
+  bench::Stopwatch watch;
   int missing = check_infs_installed();
-  auto end = std::chrono::steady_clock::now();
-  driver_progress_hook = nullptr;
-  if (missing != want) *wrong = true;
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  double s = watch.seconds();
+  if (missing != (with_copy ? 0 : 1)) bench::fail("unexpected answer of the presence check");
+  return s;
 }
 
-/* The cost of the progress reports: each iteration runs the check once
-** without the hook and once with it, in turns first, so that both meet
-** the same state of the machine. Counters: the mean time of each (ms)
-** and with / without. */
-void progress_cost(benchmark::State &state, bool with_copy) {
-  int size = (int)state.range(0);
-  use_store(size, with_copy);
-  extract_infs();
-  int want = with_copy ? 0 : 1;
-  double plain = 0, progress = 0;
-  long turn = 0, checks = 0;
-  bool wrong = false;
-  progress_calls = 0;
-  for (auto _ : state) {
-    bool progress_first = (turn++ & 1) != 0;
-    if (progress_first) progress += timed_check(true, want, &wrong);
-    plain += timed_check(false, want, &wrong);
-    if (!progress_first) progress += timed_check(true, want, &wrong);
-    checks++;
-    if (wrong) {
-      state.SkipWithError("unexpected answer of the presence check");
-      break;
-    }
-  }
-  state.counters["infs"] = size;
-  state.counters["without_ms"] = plain / (double)checks;
-  state.counters["with_ms"] = progress / (double)checks;
-  state.counters["with/without"] = progress / plain;
-  state.counters["reports"] = (double)progress_calls / (double)checks;
-}
-
-void BM_ProgressCostCopyLast(benchmark::State &state) { progress_cost(state, true); }
-void BM_ProgressCostNoCopy(benchmark::State &state) { progress_cost(state, false); }
-
-/* The floor: every file of the store read once, in one buffer. */
-void BM_FloorReadEveryFile(benchmark::State &state) {
-  int size = (int)state.range(0);
-  std::vector<std::string> paths;
-  for (auto &e : fs::directory_iterator(fs::path(store_root(size, false)) / "inf"))
-    paths.push_back(e.path().string());
+/* The floor: the store listed, then every file of it read once. */
+double list_and_read(int size) {
   static char buf[1 << 16];
-  for (auto _ : state) {
-    size_t total = 0;
-    for (const std::string &p : paths) {
-      FILE *f = fopen(p.c_str(), "rb");
-      if (!f) continue;
-      total += fread(buf, 1, sizeof buf, f);
-      fclose(f);
-    }
-    benchmark::DoNotOptimize(total);
+  fs::path store = fs::path(store_root(size, false)) / "inf";
+  bench::Stopwatch watch;
+  std::vector<std::string> paths;
+  for (auto &e : fs::directory_iterator(store)) paths.push_back(e.path().string());
+  size_t total = 0;
+  for (const std::string &p : paths) {
+    FILE *f = fopen(p.c_str(), "rb");
+    if (!f) bench::fail("cannot read " + p);
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) total += n;
+    fclose(f);
   }
-  state.counters["infs"] = size;
+  double s = watch.seconds();
+  if (paths.size() != (size_t)size || total == 0) bench::fail("the store is not whole");
+  return s;
 }
 
-void store_sizes(benchmark::internal::Benchmark *b) {
-  for (int size : STORE_SIZES) b->Arg(size);
-  b->Unit(benchmark::kMillisecond);
+long reports;
+void count_and_show(int stage, long done, long total) {
+  reports++;
+  show_driver_progress(stage, done, total);
 }
 
-BENCHMARK(BM_FloorReadEveryFile)->Apply(store_sizes);
-BENCHMARK(BM_PresenceCopyLast)->Apply(store_sizes);
-BENCHMARK(BM_PresenceNoCopy)->Apply(store_sizes);
-BENCHMARK(BM_ProgressCostCopyLast)->Apply(store_sizes)->MinTime(2.0);
-BENCHMARK(BM_ProgressCostNoCopy)->Apply(store_sizes)->MinTime(2.0);
+/* The check with the page's reports or without any. */
+double reported_check(bool with_reports, const std::string &name) {
+  use_store(REPORTS_STORE, false);
+  reports = 0;
+  driver_progress_hook = with_reports ? count_and_show : nullptr;
+  bench::Stopwatch watch;
+  int missing = check_infs_installed();
+  double s = watch.seconds();
+  driver_progress_hook = nullptr;
+  if (missing != 1) bench::fail("unexpected answer of the presence check");
+  if (with_reports && reports < LEAST_REPORTS)
+    bench::fail("only " + std::to_string(reports) + " reports: the store is too small");
+  bench::record(name, "reports", (double)reports);
+  return s;
+}
+
+/* The driver page shown, with its bar, as during the check. */
+void show_driver_page(void) {
+  home = support::start_window_test("bench_driver");
+  support::show_interface("bench_driver");
+  wizard->value(driver_page);
+  driver_progress->show();
+  Fl::check();
+}
+
+void clean_up(void) {
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  if (!home.empty()) support::end_window_test(home);
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  root = support::make_temp_folder("tolvex_bench_driver");
+  root = support::make_temp_folder("bench-driver");
+  atexit(clean_up);
   fs::create_directories(root / "tmp");
   support::set_env("TMPDIR", (root / "tmp").string());
   for (int size : STORE_SIZES) {
-    make_store(size, true);
-    make_store(size, false);
+    fill_inf_store(store_root(size, true) + "/inf", size, true);
+    fill_inf_store(store_root(size, false) + "/inf", size, false);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  fs::remove_all(root);
-  return 0;
+  fill_inf_store(store_root(REPORTS_STORE, false) + "/inf", REPORTS_STORE, false);
+  show_driver_page();
+  extract_infs();
+  for (int size : STORE_SIZES) {
+    std::string n = std::to_string(size);
+    bench::add_case("floor_list_and_read/" + n, [size] { return list_and_read(size); });
+    bench::add_case("presence_copy_last/" + n, [size] { return presence_check(size, true); });
+    bench::add_case("presence_no_copy/" + n, [size] { return presence_check(size, false); });
+    bench::add_ratio("presence_copy_last/" + n, "floor_list_and_read/" + n);
+    bench::add_ratio("presence_no_copy/" + n, "floor_list_and_read/" + n);
+  }
+  std::string n = std::to_string(REPORTS_STORE);
+  std::string with = "check_with_page_reports/" + n, without = "check_without_reports/" + n;
+  bench::add_case(with, [with] { return reported_check(true, with); });
+  bench::add_case(without, [without] { return reported_check(false, without); });
+  bench::add_ratio(with, without);
+  bench::add_measure("reports", "count");
+  return bench::run("bench_driver", argc, argv);
 }

@@ -1,22 +1,26 @@
 /*
 ** bench_startup: start-up of the installer to its first drawn window, and
-** its peak memory, beside the same for a bare FLTK window of the same
-** size (bare_window), measured in one run on a private Xvfb display
-** started with -noreset.
+** its peak memory, beside its floor, a program that draws the same first
+** page and nothing else (welcome_window), and for reference a bare FLTK
+** window of the same size (bare_window), all in one run on a private
+** Xvfb display started with -noreset.
 **
-**   bench_startup <floor program> <program>... [benchmark options]
+**   bench_startup <same-page floor> <bare window> <program>... [harness options]
 **
-** Each iteration starts the program with an empty home folder and times
+** Each repetition starts the program with an empty home folder and times
 ** from the fork to the end of its first drawing: the bench watches the
 ** display's root window with the DAMAGE extension and takes the last
 ** drawing of the first burst (the program draws nothing more for a quarter
-** of a second). The program is then killed; its peak memory is the
-** maximum resident set size the system reports for it (counter
-** peak_rss_kb). The ratios to the floor are printed at the end.
+** of a second). Then it reads what the window shows and the program is
+** killed; its peak memory is the high-water mark of its resident set
+** (VmHWM of /proc/<pid>/status: the rusage of a forked child would also
+** count the bench's own pages before the exec). Every program's first page must equal the floor's pixel
+** for pixel, or the bench fails.
 */
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,10 +34,11 @@
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "alternate.h"
 #include "test_support.h"
 
 namespace {
@@ -47,10 +52,13 @@ int damage_event_base;
 pid_t xvfb_pid;
 std::string home;
 
-void fail(const std::string &why) {
-  fprintf(stderr, "bench_startup: %s\n", why.c_str());
-  if (xvfb_pid > 0) kill(xvfb_pid, SIGTERM);
-  exit(1);
+void fail(const std::string &why) { bench::fail(why); }
+
+void stop_display(void) {
+  if (xvfb_pid <= 0) return;
+  kill(xvfb_pid, SIGTERM);
+  waitpid(xvfb_pid, nullptr, 0);
+  xvfb_pid = 0;
 }
 
 /* Starts Xvfb -noreset on a free display and connects to it. */
@@ -85,14 +93,52 @@ void start_display(void) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-/* Handles the events that are there; the time of the last drawing. */
-void read_events(Clock::time_point *last_drawing, bool *mapped) {
+/* Handles the events that are there; the time of the last drawing and
+** the window mapped last. */
+void read_events(Clock::time_point *last_drawing, Window *mapped) {
   while (XPending(display)) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == MapNotify) *mapped = true;
+    if (event.type == MapNotify) *mapped = event.xmap.window;
     if (event.type == damage_event_base + XDamageNotify && *mapped) *last_drawing = Clock::now();
   }
+}
+
+/* What a window shows: its size and its pixels as 0xRRGGBB. */
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+};
+
+Picture read_window(Window window) {
+  Picture p;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a)) fail("cannot read the window's size");
+  XImage *image = XGetImage(display, window, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes,
+                            ZPixmap);
+  if (!image) fail("cannot read the window's pixels");
+  p.w = a.width;
+  p.h = a.height;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) p.pixels.push_back((uint32_t)(XGetPixel(image, x, y) & 0xFFFFFF));
+  XDestroyImage(image);
+  return p;
+}
+
+/* "" when the pictures are equal, else where they first differ. */
+std::string difference(const Picture &a, const Picture &b) {
+  if (a.w != b.w || a.h != b.h)
+    return std::to_string(a.w) + " x " + std::to_string(a.h) + " beside " + std::to_string(b.w) +
+           " x " + std::to_string(b.h);
+  long differing = 0, first = -1;
+  for (size_t i = 0; i < a.pixels.size(); i++)
+    if (a.pixels[i] != b.pixels[i]) {
+      differing++;
+      if (first < 0) first = (long)i;
+    }
+  if (!differing) return "";
+  return std::to_string(differing) + " pixels differ, the first at (" +
+         std::to_string(first % a.w) + ", " + std::to_string(first / a.w) + ")";
 }
 
 /* Waits up to timeout seconds for the display connection to be readable. */
@@ -105,17 +151,32 @@ void wait_readable(double timeout) {
   select(fd + 1, &set, nullptr, nullptr, &tv);
 }
 
+/* The high-water mark of a running process's resident set, in KB. */
+long resident_peak_kb(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/status";
+  FILE *f = fopen(path.c_str(), "r");
+  if (!f) fail("cannot read " + path);
+  char line[256];
+  long kb = -1;
+  while (kb < 0 && fgets(line, sizeof line, f))
+    if (strncmp(line, "VmHWM:", 6) == 0) kb = strtol(line + 6, nullptr, 10);
+  fclose(f);
+  if (kb < 0) fail("no VmHWM in " + path);
+  return kb;
+}
+
 struct Launch {
   double first_drawn; /* seconds from fork to the end of the first drawing */
   long peak_rss_kb;
+  Picture picture;
 };
 
 Launch launch(const char *program) {
   XSync(display, False);
   Clock::time_point last_drawing{}, unused{};
-  bool mapped = false;
+  Window mapped = 0;
   read_events(&unused, &mapped); /* forget what came before */
-  mapped = false;
+  mapped = 0;
   Clock::time_point start = Clock::now();
   pid_t child = fork();
   if (child == 0) {
@@ -134,27 +195,22 @@ Launch launch(const char *program) {
     if (seconds(now - start) > GIVE_UP_SECONDS) fail(std::string(program) + " drew nothing");
     wait_readable(drawn ? QUIET_SECONDS - seconds(now - last_drawing) : 0.05);
   }
+  Picture picture = read_window(mapped);
+  long peak_kb = resident_peak_kb(child);
   kill(child, SIGKILL);
   int status = 0;
-  struct rusage usage;
-  if (wait4(child, &status, 0, &usage) != child) fail("lost the child");
-  return {seconds(last_drawing - start), usage.ru_maxrss};
+  if (waitpid(child, &status, 0) != child) fail("lost the child");
+  return {seconds(last_drawing - start), peak_kb, picture};
 }
 
-/* program: mean seconds to the first drawing, mean peak memory in KB */
-std::map<std::string, std::pair<double, double>> results;
+/* The first picture of every program. */
+std::map<std::string, Picture> first_pictures;
 
-void startup(benchmark::State &state, const char *program) {
-  double total_s = 0, total_kb = 0;
-  for (auto _ : state) {
-    Launch l = launch(program);
-    state.SetIterationTime(l.first_drawn);
-    total_s += l.first_drawn;
-    total_kb += (double)l.peak_rss_kb;
-  }
-  double n = (double)state.iterations();
-  state.counters["peak_rss_kb"] = total_kb / n;
-  results[program] = {total_s / n, total_kb / n};
+double startup(const char *program, const std::string &name) {
+  Launch l = launch(program);
+  bench::record(name, "peak memory", (double)l.peak_rss_kb / 1024.0);
+  if (!first_pictures.count(program)) first_pictures[program] = l.picture;
+  return l.first_drawn;
 }
 
 std::string base_name(const char *path) {
@@ -162,39 +218,60 @@ std::string base_name(const char *path) {
   return slash ? slash + 1 : path;
 }
 
+/* Every program but the bare window drew the floor's page. */
+void check_pictures(int count, char **programs) {
+  const Picture &floor = first_pictures[programs[0]];
+  for (int i = 2; i < count; i++) {
+    auto p = first_pictures.find(programs[i]);
+    if (p == first_pictures.end()) continue;
+    std::string d = difference(floor, p->second);
+    if (!d.empty())
+      fail(base_name(programs[i]) + " drew another first page than " + base_name(programs[0]) +
+           ": " + d);
+    printf("%s drew the first page of %s, pixel for pixel (%d x %d)\n", base_name(programs[i]).c_str(),
+           base_name(programs[0]).c_str(), floor.w, floor.h);
+  }
+}
+
+void clean_up(void) {
+  if (display) XCloseDisplay(display);
+  display = nullptr;
+  stop_display();
+  if (!home.empty() && !support::remove_tree(home))
+    fprintf(stderr, "bench_startup: could not remove %s\n", home.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc < 3) {
-    fprintf(stderr, "usage: bench_startup <floor program> <program>... [benchmark options]\n");
+  int programs = 1;
+  while (programs < argc && strncmp(argv[programs], "--", 2) != 0) programs++;
+  if (programs < 4) {
+    fprintf(stderr, "usage: bench_startup <same-page floor> <bare window> <program>... "
+                    "[harness options]\n");
     return 2;
   }
   home = support::make_temp_folder("bench-startup");
+  atexit(clean_up);
   start_display();
   std::vector<std::string> names;
-  for (int i = 1; i < argc; i++) {
-    names.push_back("startup/" + base_name(argv[i]));
-    benchmark::RegisterBenchmark(names.back().c_str(), startup, argv[i])
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  for (int i = 1; i < programs; i++) names.push_back("startup/" + base_name(argv[i]));
+  for (int i = 1; i < programs; i++) {
+    const char *program = argv[i];
+    std::string name = names[(size_t)i - 1];
+    bench::add_case(name, [program, name] { return startup(program, name); });
   }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const auto floor = results.find(argv[1]);
-  for (int i = 2; i < argc && floor != results.end(); i++) {
-    auto r = results.find(argv[i]);
-    if (r == results.end()) continue;
-    printf("%s: start-up %.2f times the bare window's, peak memory %+.2f MB "
-           "(%.2f MB beside %.2f MB)\n",
-           names[i - 1].c_str(), r->second.first / floor->second.first,
-           (r->second.second - floor->second.second) / 1024.0, r->second.second / 1024.0,
-           floor->second.second / 1024.0);
+  bench::add_measure("peak memory", "MB");
+  for (size_t i = 2; i < names.size(); i++) {
+    bench::add_ratio(names[i], names[0]);
+    bench::add_difference(names[i], names[0], "peak memory");
   }
-  XCloseDisplay(display);
-  kill(xvfb_pid, SIGTERM);
-  waitpid(xvfb_pid, nullptr, 0);
-  if (!support::remove_tree(home))
-    fprintf(stderr, "bench_startup: could not remove %s\n", home.c_str());
-  return 0;
+  bench::add_ratio(names[0], names[1]);
+  bench::add_difference(names[0], names[1], "peak memory");
+  for (size_t i = 2; i < names.size(); i++) {
+    bench::add_ratio(names[i], names[1]);
+    bench::add_difference(names[i], names[1], "peak memory");
+  }
+  bench::add_check([programs, argv] { check_pictures(programs - 1, argv + 1); });
+  return bench::run("bench_startup", argc, argv, programs);
 }
