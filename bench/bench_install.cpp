@@ -50,9 +50,16 @@ struct Release {
   std::vector<std::pair<std::string, int>> classes;       /* jar entry, payload index */
 };
 
+std::string without_slash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+/* Windows copies no folder named with a trailing '/'. */
 void copy_folder(const std::string &from, const std::string &to) {
-  support::remove_tree(to);
-  if (!support::copy_tree(from, to)) bench::fail("cannot copy " + from);
+  support::remove_tree(without_slash(to));
+  if (!support::copy_tree(without_slash(from), without_slash(to)))
+    bench::fail("cannot copy " + from + " to " + to);
 }
 
 std::set<std::string> listing(const std::string &dir) {
@@ -96,7 +103,7 @@ void learn_plan(Release *r) {
     if (rel.back() != '/' && (is_new || read_all(scratch + rel) != read_all(r->templ + rel)))
       r->files.push_back({r->work + rel, read_all(scratch + rel)});
   }
-  support::remove_tree(scratch);
+  support::remove_tree(without_slash(scratch));
 }
 
 /* A release's folder and plan are made at its first repetition (the
