@@ -8,7 +8,9 @@
 **     their [Version] section, with the INF files installed in the system;
 **   - install_infs, update_all_drivers (inf_install.cpp): the missing INF
 **     files copied into the system's store, and the devices that list the
-**     identifiers of their [DeviceList] updated or flagged for reinstall.
+**     identifiers of their [DeviceList] updated or flagged for reinstall;
+**   - infs_served_by_system_driver (system_driver.cpp): whether this
+**     Windows's own driver already serves every device the INF names.
 **
 ** The long work (the presence check, the installation, the device
 ** update) reports how far it has come through driver_progress_hook
@@ -23,6 +25,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "core.h"
 
 enum { INF_LIST_MAX = 250, INF_TEXT_SIZE = 8192, TEMP_FOLDER_SIZE = 1024,
        DEVICE_PROPERTY_SIZE = 32768, SYSTEM_TEXT_SIZE = 800, DRIVER_MESSAGE_SIZE = 2048,
@@ -112,6 +116,37 @@ int flag_for_reinstall(void *devices, void *device);
 ** id, ASCII case ignored. The walk stops after size bytes, so a list
 ** that is cut or not terminated is read only as far as it goes. */
 int multi_sz_contains(const char *list, size_t size, const char *id);
+
+/* 1 when code is the setup library's refusal of a package for its
+** signature (no signed catalog, an untrusted one); the failure message
+** then adds a sentence saying so. */
+int is_signature_refusal(unsigned long code);
+
+/* ---- the system's own driver ---------------------------------------- */
+
+/* The hardware identifier of a [DeviceList] line text "DriverInstall,<id>"
+** (case-sensitive, at least one character after the comma); null for any
+** other text. */
+const char *device_list_id(const char *text);
+
+/* 1 for a Windows whose own driver binds communication-class USB serial
+** devices (Windows 10 and later), else 0. */
+int windows_has_class_driver(unsigned major, unsigned minor);
+
+/* 1 when the system's own driver matches every device that id names:
+** USB\Class_02&SubClass_02, alone or with &Prot_ and two hexadecimal
+** digits, ASCII case ignored. */
+int is_class_driver_id(const char *id);
+
+/* 1 when this Windows (its true version) has the class driver and every
+** hardware identifier of every INF of inf_list is one it matches: nothing
+** needs to be installed. 0 for an INF that was not extracted or lists no
+** identifier. Call after extract_infs. */
+int infs_served_by_system_driver(void);
+
+/* Why no temporary folder could be had for the INF files ("" when one
+** was); install_infs shows it. */
+extern char temp_folder_error[ERROR_TEXT_SIZE];
 
 /* The native window the system's dialogs belong to (null when none);
 ** set by the interface when the main window is first shown. */

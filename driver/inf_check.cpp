@@ -11,7 +11,8 @@
 ** An INF that cannot be written is still recorded, as not extracted: it
 ** counts as not installed, so the page offers the installation and the
 ** attempt shows the writer's message instead of claiming the driver is
-** there.
+** there. When no temporary folder can be had at all, nothing is written
+** anywhere and the attempt shows the platform's message saying why.
 */
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,8 +25,10 @@
 
 InfList inf_list;
 
-/* Filled by the system; "C:\" when it names no temporary folder. */
+/* Filled by the system; "" when none could be had, and then
+** temp_folder_error says why. */
 static char temp_folder[TEMP_FOLDER_SIZE];
+char temp_folder_error[ERROR_TEXT_SIZE];
 
 /* Records payload entry index; false when its path cannot be allocated. */
 static bool record_inf(int index, bool extracted) {
@@ -45,11 +48,14 @@ static bool record_inf(int index, bool extracted) {
 
 int extract_infs(void) {
   if (inf_list.count > 0) return inf_list.count;
-  if (plat_temp_folder(temp_folder, sizeof temp_folder) != 0)
-    copy_bounded(temp_folder, sizeof temp_folder, "C:\\");
+  bool have_folder = plat_temp_folder(temp_folder, sizeof temp_folder) == 0;
+  if (!have_folder) {
+    copy_bounded(temp_folder_error, sizeof temp_folder_error, temp_folder);
+    temp_folder[0] = '\0';
+  }
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     if (!ends_with(payload_name[i], ".inf")) continue;
-    bool written = write_payload_file(temp_folder, "", payload_name[i], i) == 0;
+    bool written = have_folder && write_payload_file(temp_folder, "", payload_name[i], i) == 0;
     if (!record_inf(i, written)) continue;
     if (inf_list.count == INF_LIST_MAX) return INF_LIST_MAX;
   }

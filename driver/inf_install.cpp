@@ -23,9 +23,6 @@
 
 void *main_window_handle;
 
-static const char DRIVER_INSTALL[] = "DriverInstall,";
-enum { DRIVER_INSTALL_LEN = sizeof DRIVER_INSTALL - 1 };
-
 static char line_text[INF_TEXT_SIZE];
 static char property[DEVICE_PROPERTY_SIZE];
 
@@ -40,8 +37,35 @@ int multi_sz_contains(const char *list, size_t size, const char *id) {
   return 0;
 }
 
+/* The setup library's codes for a package refused for its signature: no
+** signed catalog (what 64-bit Windows 8 and later answer for an unsigned
+** INF), an untrusted or mismatching one. */
+static const unsigned long signature_codes[] = {
+    0xE000022F, /* ERROR_NO_CATALOG_FOR_OEM_INF */
+    0xE000023F, /* ERROR_NO_AUTHENTICODE_CATALOG */
+    0xE0000240, /* ERROR_AUTHENTICODE_DISALLOWED */
+    0xE0000242, /* ERROR_AUTHENTICODE_TRUST_NOT_ESTABLISHED */
+    0xE0000243, /* ERROR_AUTHENTICODE_PUBLISHER_NOT_TRUSTED */
+    0xE0000244, /* ERROR_SIGNATURE_OSATTRIBUTE_MISMATCH */
+    0xE0000245, /* ERROR_ONLY_VALIDATE_VIA_AUTHENTICODE */
+    0x800B0100, /* TRUST_E_NOSIGNATURE */
+    0x800B0004, /* TRUST_E_SUBJECT_NOT_TRUSTED */
+    0x80096010, /* TRUST_E_BAD_DIGEST */
+    0x800B0109, /* CERT_E_UNTRUSTEDROOT */
+};
+
+int is_signature_refusal(unsigned long code) {
+  for (unsigned long c : signature_codes)
+    if (c == code) return 1;
+  return 0;
+}
+
+static const char signature_sentence[] =
+    "This version of Windows accepts only signed driver packages, and this one is not signed.";
+
 /* The message of a failed copy, stored as text (never used as a format,
-** so a '%' in the path or the system's text shows as it is). */
+** so a '%' in the path or the system's text shows as it is). A refusal
+** for the signature says so in a sentence of its own after the code. */
 static void set_copy_error(const char *path) {
   char system_text[SYSTEM_TEXT_SIZE];
   char message[DRIVER_MESSAGE_SIZE];
@@ -49,14 +73,19 @@ static void set_copy_error(const char *path) {
   plat_error_text(code, system_text, sizeof system_text);
   snprintf(message, sizeof message,
            "Driver Installation Failed.\nAn error occurred while installing an INF file:\n%s\n"
-           "Windows error: %08X = \"%s\"",
-           path, (unsigned)code, system_text);
+           "Windows error: %08X = \"%s\"%s%s",
+           path, (unsigned)code, system_text, is_signature_refusal(code) ? "\n" : "",
+           is_signature_refusal(code) ? signature_sentence : "");
   copy_bounded(last_error_text, sizeof last_error_text, message);
 }
 
 /* Writes an entry that could not be extracted again; the writer's message
 ** explains a failure. */
 static int extract_again(int i) {
+  if (temp_folder_error[0]) {
+    set_error("%s", temp_folder_error);
+    return -1;
+  }
   const char *name = payload_name[inf_list.payload_index[i]];
   size_t folder_len = strlen(inf_list.path[i]) - strlen(name);
   char folder[TEMP_FOLDER_SIZE];
@@ -97,9 +126,8 @@ int update_inf_devices(const char *path) {
        found = plat_inf_next_line(&line)) {
     size_t len = 0;
     if (plat_inf_line_text(&line, line_text, sizeof line_text, &len) != 0) continue;
-    if (strncmp(line_text, DRIVER_INSTALL, DRIVER_INSTALL_LEN) != 0) continue;
-    if (line_text[DRIVER_INSTALL_LEN] == '\0') continue;
-    sum += update_devices_for_id(path, line_text + DRIVER_INSTALL_LEN);
+    const char *id = device_list_id(line_text);
+    if (id) sum += update_devices_for_id(path, id);
   }
   plat_inf_close(inf);
   return sum;

@@ -90,9 +90,22 @@ unsigned long plat_milliseconds(void);
 
 /* ---- driver: temporary folder, INF files and devices --------------- */
 
+/* What the driver page deals with: the setup library of Windows (the
+** real one, or on POSIX the stand-in's emulated Windows, used exactly
+** when TOLVEXKIT_SYSTEM_ROOT is set: for tests and pictures), or the
+** serial ports of a POSIX system, whose kernel has the driver. */
+enum { PLAT_DRIVER_WINDOWS = 1, PLAT_DRIVER_SERIAL_PORTS = 2 };
+int plat_driver_system(void);
+
+/* The true Windows version (RtlGetVersion: unlike GetVersionEx it does
+** not depend on the program's manifest); the emulated system's on POSIX. */
+void plat_windows_version(unsigned *major, unsigned *minor, unsigned *build);
+
 /* The user's temporary folder, ending with a separator so that a file
-** name can be appended. On POSIX a private folder (mode 0700) made for
-** this run under $TMPDIR (else /tmp). */
+** name can be appended: on Windows the system's ("C:\" when it names
+** none); on POSIX a private folder (mode 0700) made for this run under
+** $TMPDIR (else /tmp). -1 when none can be made, with buf holding the
+** message that says under which folder and why. */
 int plat_temp_folder(char *buf, size_t size);
 
 /* An INF file opened by the system's rules for Windows NT style INFs;
@@ -158,6 +171,29 @@ int plat_device_status(void *devices, PlatDevice *device);
 /* The device's configuration flags (a 32-bit value). */
 int plat_device_config_flags(void *devices, PlatDevice *device, unsigned *flags);
 int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned flags);
+
+/* ---- serial ports of a POSIX system ------------------------------- */
+
+/* Who may open the serial ports a USB serial board appears as. */
+enum { PLAT_NAME_SIZE = 64 };
+struct PlatSerialAccess {
+  char group[PLAT_NAME_SIZE]; /* the group owning them; "" when none is found */
+  char user[PLAT_NAME_SIZE];  /* the effective user's name */
+  int is_root;                /* root opens every port */
+  int member;                 /* the user is in the group (listed, or primary) */
+  int session_has;            /* the running process has the group already */
+  int modem_manager;          /* ModemManager runs */
+};
+
+/* Fills access; -1 on Windows, which has no such thing. The group is
+** that of /dev/ttyACM* when one exists, else of /dev/ttyS0, else the
+** first of dialout and uucp that /etc/group has. */
+int plat_serial_access(PlatSerialAccess *access);
+
+/* Test seam: a folder standing for "/" where those answers are read
+** (dev/, etc/group, etc/passwd, proc/); "" for the system itself. The
+** session's groups are always the process's own. */
+extern const char *plat_serial_root;
 
 /* The error code of the last failed call of this layer (the system's own
 ** code), and the system's text for a code ("" when it has none). */

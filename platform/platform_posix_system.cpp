@@ -1,8 +1,9 @@
 /*
-** POSIX stand-in for the Windows setup library: an emulated system kept
-** below one folder, the system root ($TOLVEXKIT_SYSTEM_ROOT, else
-** $XDG_DATA_HOME/tolvexkit/system, else ~/.local/share/tolvexkit/system),
-** made on first use. It holds
+** POSIX stand-in for the Windows setup library: an emulated Windows kept
+** below one folder, the system root $TOLVEXKIT_SYSTEM_ROOT, made on first
+** use. It exists for tests and pictures only: without the variable there
+** is no emulated Windows (plat_driver_system), and every call of this
+** file fails. It holds
 **
 **   inf/          the INF store; an INF copied in is stored as oemN.inf
 **                 with the lowest free N, unless its bytes are there already;
@@ -10,9 +11,17 @@
 **                 tabs: instance id, present (1 or 0), configuration flags
 **                 in hex, hardware ids separated by ';', compatible ids
 **                 separated by ';', store name of the bound INF (may be
-**                 empty). A malformed line is no device; a missing file is
-**                 an empty list. Changes are written to a new file that
-**                 then replaces the old one.
+**                 empty). Lines are taken by length; a malformed line
+**                 (one holding a NUL byte too) is no device and is kept as
+**                 it is; a missing file is an empty list. A walk's changes
+**                 are written once, to a new file that then replaces the
+**                 old one;
+**   version.txt   the Windows version, "major.minor.build" (10.0.19045);
+**                 Windows 7 (6.1.7601) when missing. From 6.2 on, an INF
+**                 copy is refused for want of a signed catalog.
+**
+** Only regular files are read, and never with an open that can wait. An
+** INF enters the store through a temporary file, whole or not at all.
 **
 ** INF files are read by inf_text.cpp. Error codes are those Windows gives
 ** for the same failure, with its wording; plat_last_error answers for the
@@ -21,6 +30,7 @@
 #include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,6 +49,7 @@ enum : unsigned long {
   ERR_FILE_EXISTS = 80, ERR_DISK_FULL = 112, ERR_INSUFFICIENT_BUFFER = 122,
   ERR_NO_MORE_ITEMS = 259, ERR_WRONG_INF_STYLE = 0xE0000100,
   ERR_LINE_NOT_FOUND = 0xE0000102, ERR_NO_SUCH_DEVINST = 0xE000020B,
+  ERR_NO_CATALOG_FOR_OEM_INF = 0xE000022F,
   ERR_GEN_FAILURE = 31
 };
 
@@ -62,6 +73,8 @@ const ErrorText error_texts[] = {
     {ERR_WRONG_INF_STYLE, "The style of the INF is different than what was requested."},
     {ERR_LINE_NOT_FOUND, "The required line was not found in the INF."},
     {ERR_NO_SUCH_DEVINST, "The device instance does not exist in the hardware tree."},
+    {ERR_NO_CATALOG_FOR_OEM_INF,
+     "The third-party INF does not contain digital signature information."},
 };
 
 unsigned long last_error;
@@ -102,15 +115,19 @@ bool make_dirs(char *path) {
   return true;
 }
 
+/* The emulated system's folder, "" when TOLVEXKIT_SYSTEM_ROOT is not set:
+** then this is no emulated Windows, and the driver page tells the truth
+** of the system it runs on. */
+const char *named_root(void) {
+  const char *named = getenv("TOLVEXKIT_SYSTEM_ROOT");
+  return named ? named : "";
+}
+
 /* The system root ending with '/', its folders made. */
 bool system_root(char *root) {
-  const char *named = getenv("TOLVEXKIT_SYSTEM_ROOT");
-  const char *xdg = getenv("XDG_DATA_HOME"), *home = getenv("HOME");
-  int n;
-  if (named && *named) n = snprintf(root, ROOT_SIZE, "%s/", named);
-  else if (xdg && *xdg) n = snprintf(root, ROOT_SIZE, "%s/tolvexkit/system/", xdg);
-  else if (home && *home) n = snprintf(root, ROOT_SIZE, "%s/.local/share/tolvexkit/system/", home);
-  else return fail(ERR_PATH_NOT_FOUND);
+  const char *named = named_root();
+  if (!*named) return fail(ERR_PATH_NOT_FOUND);
+  int n = snprintf(root, ROOT_SIZE, "%s/", named);
   if (n <= 0 || n >= ROOT_SIZE - 64) return fail(ERR_PATH_NOT_FOUND);
   /* Made once; a root that later goes away is made again. */
   static char made[ROOT_SIZE];
@@ -135,22 +152,57 @@ bool system_path(char *path, const char *name) {
   return true;
 }
 
+/* ---- the emulated Windows version ------------------------------- */
+
+/* From version.txt ("major.minor.build", as RtlGetVersion gives it);
+** Windows 7 SP1 (6.1.7601) when there is none or it does not read. */
+void emulated_version(unsigned *major, unsigned *minor, unsigned *build) {
+  *major = 6, *minor = 1, *build = 7601;
+  char path[ROOT_SIZE];
+  if (!system_path(path, "version.txt")) return;
+  FILE *f = fopen(path, "r");
+  if (!f) return;
+  unsigned a = 0, b = 0, c = 0;
+  int got = fscanf(f, "%u.%u.%u", &a, &b, &c);
+  fclose(f);
+  if (got >= 2) *major = a, *minor = b, *build = got == 3 ? c : 0;
+}
+
+/* 64-bit Windows 8 (6.2) and later refuse an INF package without a signed
+** catalog. The stand-in checks no signatures: on those versions it
+** refuses every copy, as Windows does for the payload's unsigned INF. */
+bool inf_signed_if_required(const char *, size_t) {
+  unsigned major, minor, build;
+  emulated_version(&major, &minor, &build);
+  return major < 6 || (major == 6 && minor < 2);
+}
+
 /* ---- files --------------------------------------------------------- */
 
-/* The whole file, NUL-terminated, in memory the caller frees. */
+/* The whole file, NUL-terminated, in memory the caller frees. Only a
+** regular file is read, and the open never waits: a FIFO or a device in
+** the store would otherwise hold the open (and the program) forever. */
 char *read_file(const char *path, size_t *size) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return fail_errno(), nullptr;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail_errno(), nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    fclose(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
     return fail(ERR_ACCESS_DENIED), nullptr;
   }
-  size_t cap = (size_t)st.st_size;
+  size_t cap = (size_t)st.st_size, n = 0;
   char *data = (char *)malloc(cap + 1);
-  size_t n = data ? fread(data, 1, cap, f) : 0;
-  bool bad = ferror(f) != 0;
-  fclose(f);
+  bool bad = false;
+  while (data && n < cap) {
+    ssize_t got = read(fd, data + n, cap - n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      bad = got < 0;
+      break;
+    }
+    n += (size_t)got;
+  }
+  close(fd);
   if (!data) return fail(ERR_NOT_ENOUGH_MEMORY), nullptr;
   if (bad) return free(data), fail(ERR_GEN_FAILURE), nullptr;
   data[n] = '\0';
@@ -170,6 +222,37 @@ bool write_new_file(const char *path, const char *data, size_t size) {
   return ok;
 }
 
+/* Flushes the folder holding path, so that a rename or link in it lasts. */
+void sync_folder_of(const char *path) {
+  char folder[ROOT_SIZE];
+  const char *slash = strrchr(path, '/');
+  if (!slash || slash - path >= (long)sizeof folder - 1) return;
+  snprintf(folder, sizeof folder, "%.*s/", (int)(slash - path), path);
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+/* A temporary file at tmp (anything left there by a killed run goes
+** first) holding data, through to the disk. */
+bool write_temporary(const char *tmp, const char *data, size_t size) {
+  unlink(tmp);
+  return write_new_file(tmp, data, size);
+}
+
+/* data replaces the file at path in one step: through tmp and a rename. */
+bool replace_file(const char *path, const char *tmp, const char *data, size_t size) {
+  if (!write_temporary(tmp, data, size)) return false;
+  if (rename(tmp, path) != 0) {
+    fail_errno();
+    unlink(tmp);
+    return false;
+  }
+  sync_folder_of(path);
+  return true;
+}
+
 bool has_inf_suffix(const char *name) {
   size_t n = strlen(name);
   return n > 4 && strcasecmp(name + n - 4, ".inf") == 0;
@@ -177,6 +260,13 @@ bool has_inf_suffix(const char *name) {
 
 int compare_names(const void *a, const void *b) {
   return strcmp(*(const char *const *)a, *(const char *const *)b);
+}
+
+/* Whether the store's entry name is a regular file (a link to one counts);
+** a FIFO, a device or a folder named like an INF is no INF. */
+bool is_regular_entry(DIR *dir, const char *name) {
+  struct stat st;
+  return fstatat(dirfd(dir), name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 /* The .inf file names of the store, sorted; the caller frees the array and
@@ -188,7 +278,7 @@ char **store_names(const char *store, int *count) {
   char **names = (char **)malloc(sizeof(char *) * cap);
   struct dirent *e;
   while (names && (e = readdir(dir)) != nullptr) {
-    if (!has_inf_suffix(e->d_name)) continue;
+    if (!has_inf_suffix(e->d_name) || !is_regular_entry(dir, e->d_name)) continue;
     if (n == cap) {
       char **bigger = (char **)realloc(names, sizeof(char *) * (cap *= 2));
       if (!bigger) break;
@@ -224,27 +314,46 @@ bool find_in_store(const char *store, char **names, int count, const char *data,
   return false;
 }
 
+/* The copy is written whole to a temporary file first (not named like an
+** INF, so the store never lists it), then linked in as oemN.inf with the
+** lowest free N: a link fails where a name is taken, and a copy killed
+** half-way leaves no partial oemN.inf. */
+bool link_as_oem_name(const char *store, const char *tmp, char *name) {
+  char target[ROOT_SIZE];
+  for (int n = 0; n < 100000; n++) {
+    snprintf(name, NAME_SIZE, "oem%d.inf", n);
+    snprintf(target, sizeof target, "%s%s", store, name);
+    if (link(tmp, target) == 0) return true;
+    if (errno != EEXIST) return fail_errno();
+  }
+  return fail(ERR_FILE_EXISTS);
+}
+
+bool add_to_store(const char *store, const char *data, size_t size, char *name) {
+  char tmp[ROOT_SIZE];
+  snprintf(tmp, sizeof tmp, "%s.copy.tmp", store);
+  if (!write_temporary(tmp, data, size)) return false;
+  bool ok = link_as_oem_name(store, tmp, name);
+  unlink(tmp);
+  if (ok) sync_folder_of(tmp);
+  return ok;
+}
+
 /* Stores the INF at path as oemN.inf (lowest free N) unless its bytes are
 ** there already; name gets the store name either way. */
 bool store_inf(const char *path, char *name) {
-  char store[ROOT_SIZE], target[ROOT_SIZE];
+  char store[ROOT_SIZE];
   size_t size;
   if (!system_path(store, "inf/")) return false;
   char *data = read_file(path, &size);
   if (!data) return false;
-  bool ok = inf_signature_ok(data, size) || fail(ERR_WRONG_INF_STYLE);
+  bool ok = (inf_signature_ok(data, size) || fail(ERR_WRONG_INF_STYLE)) &&
+            (inf_signed_if_required(data, size) || fail(ERR_NO_CATALOG_FOR_OEM_INF));
   int count = 0;
   char **names = ok ? store_names(store, &count) : nullptr;
   if (ok && !names) ok = false;
-  if (ok && !find_in_store(store, names, count, data, size, name)) {
-    ok = false;
-    for (int n = 0; n < 100000 && !ok; n++) {
-      snprintf(name, NAME_SIZE, "oem%d.inf", n);
-      snprintf(target, sizeof target, "%s%s", store, name);
-      ok = write_new_file(target, data, size);
-      if (!ok && last_error != ERR_FILE_EXISTS) break;
-    }
-  }
+  if (ok && !find_in_store(store, names, count, data, size, name))
+    ok = add_to_store(store, data, size, name);
   if (names) free_names(names, count);
   free(data);
   return ok;
@@ -252,22 +361,42 @@ bool store_inf(const char *path, char *name) {
 
 /* ---- the device list ----------------------------------------------- */
 
-enum { DEVICE_FIELDS = 6, IDS_SIZE = 4096 };
-
+/* A device of devices.txt. Its fields point into the list's parsed copy
+** of the file; line and length place its line in the file's bytes. */
 struct Device {
-  char instance[NAME_SIZE];
+  const char *instance, *present_text, *flags_text, *hardware, *compatible, *bound;
   int present;
   unsigned flags;
-  char hardware[IDS_SIZE], compatible[IDS_SIZE];  /* ';'-separated */
+  size_t line, length;
+  bool changed;
 };
 
+/* devices.txt as read, and its devices in file order. Changes are made in
+** memory and written once, when the list is closed (or, for a list still
+** open, when the program ends): one walk over the devices writes the
+** file once, however many it changes. */
 struct DeviceList {
+  char *text, *fields;  /* the file's bytes; a copy split into fields */
+  size_t size;
   Device *devices;
   unsigned count;
+  bool changed;
+  char bound_name[NAME_SIZE];  /* the store name a change binds */
+  DeviceList *next_open;
 };
 
-/* Splits one line at its tabs, in place; false when it is no device. */
-bool split_device_line(char *line, char **field) {
+DeviceList *open_lists;
+
+enum { DEVICE_FIELDS = 6 };
+
+/* Splits the line at [at, at + length) of the copy into its fields, in
+** place; false when it is no device. A line holding a NUL byte is none
+** (and is written back as it was). */
+bool parse_device(DeviceList *list, size_t at, size_t length, Device *d) {
+  char *line = list->fields + at;
+  if (memchr(line, '\0', length)) return false;
+  line[length] = '\0';
+  char *field[DEVICE_FIELDS];
   int n = 0;
   field[n++] = line;
   for (char *p = line; *p; p++) {
@@ -276,38 +405,134 @@ bool split_device_line(char *line, char **field) {
     *p = '\0';
     field[n++] = p + 1;
   }
-  for (int i = n; i < DEVICE_FIELDS; i++) field[i] = line + strlen(line);
   if (n < DEVICE_FIELDS - 1 || !*field[0]) return false;
   if (strcmp(field[1], "0") != 0 && strcmp(field[1], "1") != 0) return false;
   char *end;
   errno = 0;
   unsigned long flags = strtoul(field[2], &end, 16);
-  return *field[2] && !*end && errno == 0 && flags <= 0xFFFFFFFFul;
-}
-
-bool parse_device(char *line, Device *device) {
-  char *field[DEVICE_FIELDS];
-  if (!split_device_line(line, field)) return false;
-  if (strlen(field[0]) >= NAME_SIZE || strlen(field[3]) >= IDS_SIZE ||
-      strlen(field[4]) >= IDS_SIZE)
-    return false;
-  strcpy(device->instance, field[0]);
-  device->present = field[1][0] == '1';
-  device->flags = (unsigned)strtoul(field[2], nullptr, 16);
-  strcpy(device->hardware, field[3]);
-  strcpy(device->compatible, field[4]);
+  if (!*field[2] || *end || errno != 0 || flags > 0xFFFFFFFFul) return false;
+  *d = Device{field[0], field[1], field[2], field[3], field[4], n > 5 ? field[5] : "",
+              field[1][0] == '1', (unsigned)flags, at, length, false};
   return true;
 }
 
-/* The lines of devices.txt: a missing or unreadable file has none. */
-char *read_devices_text(char *path, size_t *size) {
-  if (!system_path(path, "devices.txt")) return nullptr;
-  char *text = read_file(path, size);
-  if (!text) {
-    text = (char *)calloc(1, 1);
-    *size = 0;
+/* The lines of the file, by length (a NUL byte is a byte like any other):
+** each line without its "\n" or "\r\n". */
+void parse_devices(DeviceList *list) {
+  const char *text = list->text;
+  for (size_t at = 0; at < list->size;) {
+    const char *nl = (const char *)memchr(text + at, '\n', list->size - at);
+    size_t end = nl ? (size_t)(nl - text) : list->size;
+    size_t length = end - at;
+    if (length > 0 && text[at + length - 1] == '\r') length--;
+    if (parse_device(list, at, length, &list->devices[list->count])) list->count++;
+    at = end + 1;
   }
-  return text;
+}
+
+void write_open_lists(void);
+
+DeviceList *load_devices(void) {
+  char path[ROOT_SIZE];
+  if (!system_path(path, "devices.txt")) return nullptr;
+  DeviceList *list = (DeviceList *)calloc(1, sizeof *list);
+  if (!list) return fail(ERR_NOT_ENOUGH_MEMORY), nullptr;
+  list->text = read_file(path, &list->size);
+  if (!list->text) list->size = 0;  /* a missing or unreadable file has no devices */
+  unsigned lines = 1;
+  for (size_t i = 0; i < list->size; i++) lines += list->text[i] == '\n';
+  list->fields = (char *)malloc(list->size + 1);
+  list->devices = (Device *)calloc(lines, sizeof(Device));
+  if (!list->fields || !list->devices) {
+    free(list->text);
+    free(list->fields);
+    free(list->devices);
+    free(list);
+    return fail(ERR_NOT_ENOUGH_MEMORY), nullptr;
+  }
+  if (list->size) memcpy(list->fields, list->text, list->size);
+  parse_devices(list);
+  static bool at_exit_registered;
+  if (!at_exit_registered) at_exit_registered = atexit(write_open_lists) == 0;
+  list->next_open = open_lists;
+  open_lists = list;
+  return list;
+}
+
+/* Appends bytes to a growing buffer; false when out of memory. */
+struct Output {
+  char *data;
+  size_t size, cap;
+};
+
+bool append(Output *out, const char *bytes, size_t n) {
+  if (out->size + n > out->cap) {
+    size_t cap = (out->size + n) * 2 + 256;
+    char *bigger = (char *)realloc(out->data, cap);
+    if (!bigger) return false;
+    out->data = bigger;
+    out->cap = cap;
+  }
+  memcpy(out->data + out->size, bytes, n);
+  out->size += n;
+  return true;
+}
+
+bool append_changed_device(Output *out, const Device *d) {
+  char flags[16];
+  snprintf(flags, sizeof flags, "%x", d->flags);
+  const char *const field[DEVICE_FIELDS] = {d->instance, d->present_text, flags,
+                                            d->hardware, d->compatible,   d->bound};
+  for (int i = 0; i < DEVICE_FIELDS; i++)
+    if ((i > 0 && !append(out, "\t", 1)) || !append(out, field[i], strlen(field[i])))
+      return false;
+  return true;
+}
+
+/* The file again: every byte as read, but the lines of changed devices
+** written from their fields. */
+bool render_devices(const DeviceList *list, Output *out) {
+  size_t at = 0;
+  for (unsigned i = 0; i < list->count; i++) {
+    const Device *d = &list->devices[i];
+    if (!d->changed) continue;
+    if (!append(out, list->text + at, d->line - at) || !append_changed_device(out, d))
+      return false;
+    at = d->line + d->length;
+  }
+  return append(out, list->text + at, list->size - at);
+}
+
+/* Writes a changed list through devices.tmp and a rename. */
+bool write_devices(DeviceList *list) {
+  if (!list->changed) return true;
+  char path[ROOT_SIZE], tmp[ROOT_SIZE];
+  if (!system_path(path, "devices.txt") || !system_path(tmp, "devices.tmp")) return false;
+  Output out = {nullptr, 0, 0};
+  bool ok = render_devices(list, &out) || fail(ERR_NOT_ENOUGH_MEMORY);
+  ok = ok && replace_file(path, tmp, out.data ? out.data : "", out.size);
+  free(out.data);
+  if (ok) list->changed = false;
+  return ok;
+}
+
+/* At the end of the program: the changes of lists still open (a walk
+** ended by a close of the window) are kept, as the system keeps those of
+** its own. */
+void write_open_lists(void) {
+  for (DeviceList *list = open_lists; list; list = list->next_open) write_devices(list);
+}
+
+void free_devices(DeviceList *list) {
+  for (DeviceList **p = &open_lists; *p; p = &(*p)->next_open)
+    if (*p == list) {
+      *p = list->next_open;
+      break;
+    }
+  free(list->text);
+  free(list->fields);
+  free(list->devices);
+  free(list);
 }
 
 /* True when a ';'-separated list holds id, ASCII case ignored. */
@@ -322,96 +547,8 @@ bool list_holds(const char *list, const char *id) {
   return false;
 }
 
-/* A change to the device list: the configuration flags of one instance,
-** or the bound INF of every present device listing an identifier. */
-struct DeviceChange {
-  const char *instance;
-  unsigned flags;
-  const char *hardware_id;
-  const char *inf_name;
-  int changed;
-};
-
-bool change_applies(DeviceChange *change, char **field) {
-  if (change->instance) return strcmp(field[0], change->instance) == 0;
-  return field[1][0] == '1' &&
-         (list_holds(field[3], change->hardware_id) || list_holds(field[4], change->hardware_id));
-}
-
-/* Appends the line, changed when the change applies to it. */
-void emit_line(FILE *out, char *line, DeviceChange *change) {
-  char copy[3 * IDS_SIZE];
-  char *field[DEVICE_FIELDS];
-  snprintf(copy, sizeof copy, "%s", line);
-  if (strlen(line) >= sizeof copy || !split_device_line(copy, field) ||
-      !change_applies(change, field)) {
-    fprintf(out, "%s\n", line);
-    return;
-  }
-  change->changed++;
-  if (change->instance)
-    fprintf(out, "%s\t%s\t%x\t%s\t%s\t%s\n", field[0], field[1], change->flags, field[3],
-            field[4], field[5]);
-  else
-    fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\n", field[0], field[1], field[2], field[3], field[4],
-            change->inf_name);
-}
-
-/* Rewrites devices.txt with the change, through devices.tmp and a rename.
-** Fails with no change made when no line applies. */
-bool change_devices(DeviceChange *change) {
-  char path[ROOT_SIZE], tmp[ROOT_SIZE];
-  size_t size;
-  char *text = read_devices_text(path, &size);
-  if (!text) return false;
-  snprintf(tmp, sizeof tmp, "%.*s.tmp", (int)(strlen(path) - 4), path);
-  unlink(tmp);
-  FILE *out = plat_open_write_no_follow(tmp, PLAT_CREATE_NEW);
-  if (!out) {
-    free(text);
-    return fail_errno();
-  }
-  for (char *line = text; *line;) {
-    char *end = strchr(line, '\n');
-    if (end) *end = '\0';
-    size_t len = strlen(line);
-    if (len > 0 && line[len - 1] == '\r') line[len - 1] = '\0';
-    emit_line(out, line, change);
-    if (!end) break;
-    line = end + 1;
-  }
-  free(text);
-  bool written = fflush(out) == 0 && fsync(fileno(out)) == 0;
-  written = (fclose(out) == 0) && written;
-  if (!written || change->changed == 0) {
-    unlink(tmp);
-    return written ? fail(ERR_NO_SUCH_DEVINST) : fail_errno();
-  }
-  if (rename(tmp, path) != 0) {
-    unlink(tmp);
-    return fail_errno();
-  }
-  return true;
-}
-
-DeviceList *load_devices(void) {
-  char path[ROOT_SIZE];
-  size_t size;
-  char *text = read_devices_text(path, &size);
-  if (!text) return nullptr;
-  unsigned lines = 1;
-  for (size_t i = 0; i < size; i++) lines += text[i] == '\n';
-  DeviceList *list = (DeviceList *)calloc(1, sizeof *list);
-  if (list) list->devices = (Device *)calloc(lines, sizeof(Device));
-  if (!list || !list->devices) {
-    free(list);
-    free(text);
-    return fail(ERR_NOT_ENOUGH_MEMORY), nullptr;
-  }
-  for (char *line = strtok(text, "\r\n"); line; line = strtok(nullptr, "\r\n"))
-    if (parse_device(line, &list->devices[list->count])) list->count++;
-  free(text);
-  return list;
+bool device_lists_id(const Device *d, const char *id) {
+  return list_holds(d->hardware, id) || list_holds(d->compatible, id);
 }
 
 Device *device_of(void *devices, PlatDevice *device) {
@@ -432,16 +569,37 @@ struct OpenInf {
 
 }  // namespace
 
+/* Where and why no private folder could be made, into buf. */
+int temp_folder_failed(char *buf, size_t size, const char *tmpdir, bool named, int error) {
+  const char *why = strerror(error);
+  if (size > 0 && named)
+    snprintf(buf, size, "No temporary folder could be made under $TMPDIR (\"%s\"): %s.", tmpdir,
+             why);
+  else if (size > 0)
+    snprintf(buf, size, "No temporary folder could be made under \"%s\": %s.", tmpdir, why);
+  errno = error;
+  return fail_errno(), -1;
+}
+
+int plat_driver_system(void) {
+  return *named_root() ? PLAT_DRIVER_WINDOWS : PLAT_DRIVER_SERIAL_PORTS;
+}
+
+void plat_windows_version(unsigned *major, unsigned *minor, unsigned *build) {
+  emulated_version(major, minor, build);
+}
+
 int plat_temp_folder(char *buf, size_t size) {
   static char made[ROOT_SIZE + 1], made_under[ROOT_SIZE];
   const char *tmpdir = getenv("TMPDIR");
-  if (!tmpdir || !*tmpdir) tmpdir = "/tmp";
+  bool named = tmpdir && *tmpdir;
+  if (!named) tmpdir = "/tmp";
   /* One private folder per run, made anew only when TMPDIR changes. */
   if (!made[0] || strcmp(made_under, tmpdir) != 0) {
     char pattern[ROOT_SIZE];
     if (snprintf(pattern, sizeof pattern, "%s/tolvexkit-XXXXXX", tmpdir) >= (int)sizeof pattern)
-      return fail(ERR_PATH_NOT_FOUND), -1;
-    if (!mkdtemp(pattern)) return fail_errno(), -1;
+      return temp_folder_failed(buf, size, tmpdir, named, ENAMETOOLONG);
+    if (!mkdtemp(pattern)) return temp_folder_failed(buf, size, tmpdir, named, errno);
     snprintf(made, sizeof made, "%s/", pattern);
     snprintf(made_under, sizeof made_under, "%s", tmpdir);
   }
@@ -534,20 +692,22 @@ int plat_copy_inf_to_store(const char *path) {
 }
 
 int plat_update_driver(void *, const char *hardware_id, const char *inf_path) {
-  char name[NAME_SIZE];
   DeviceList *list = load_devices();
   if (!list) return -1;
   bool matched = false;
-  for (unsigned i = 0; i < list->count && !matched; i++) {
+  for (unsigned i = 0; i < list->count && !matched; i++)
+    matched = list->devices[i].present && device_lists_id(&list->devices[i], hardware_id);
+  bool ok = matched || fail(ERR_NO_SUCH_DEVINST);
+  if (ok) ok = store_inf(inf_path, list->bound_name);
+  for (unsigned i = 0; ok && i < list->count; i++) {
     Device *d = &list->devices[i];
-    matched = d->present &&
-              (list_holds(d->hardware, hardware_id) || list_holds(d->compatible, hardware_id));
+    if (!d->present || !device_lists_id(d, hardware_id)) continue;
+    d->bound = list->bound_name;
+    d->changed = list->changed = true;
   }
-  plat_devices_close(list);
-  if (!matched) return fail(ERR_NO_SUCH_DEVINST), -1;
-  if (!store_inf(inf_path, name)) return -1;
-  DeviceChange change = {nullptr, 0, hardware_id, name, 0};
-  return result(change_devices(&change));
+  ok = ok && write_devices(list);
+  free_devices(list);
+  return result(ok);
 }
 
 void *plat_devices_open(void) { return load_devices(); }
@@ -563,8 +723,8 @@ int plat_device_at(void *devices, unsigned index, PlatDevice *device) {
 void plat_devices_close(void *devices) {
   DeviceList *list = (DeviceList *)devices;
   if (!list) return;
-  free(list->devices);
-  free(list);
+  write_devices(list);
+  free_devices(list);
 }
 
 int plat_device_ids(void *devices, PlatDevice *device, int kind, char *buf, size_t size,
@@ -595,12 +755,12 @@ int plat_device_config_flags(void *devices, PlatDevice *device, unsigned *flags)
   return 0;
 }
 
+/* Kept in the list; written when it is closed. */
 int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned flags) {
   Device *d = device_of(devices, device);
   if (!d) return -1;
-  DeviceChange change = {d->instance, flags, nullptr, nullptr, 0};
-  if (!change_devices(&change)) return -1;
   d->flags = flags;
+  d->changed = ((DeviceList *)devices)->changed = true;
   return 0;
 }
 

@@ -272,12 +272,39 @@ unsigned long plat_milliseconds(void) { return (unsigned long)GetTickCount(); }
 
 /* ---- driver: temporary folder, INF files and devices --------------- */
 
+/* "C:\" when the system names no temporary folder. */
 int plat_temp_folder(char *buf, size_t size) {
   wchar_t path[MAX_PATH + 1]; /* the most GetTempPathW returns */
   DWORD n = GetTempPathW(MAX_PATH + 1, path);
-  if (n == 0 || n > MAX_PATH) return -1;
-  return narrow(path, n, buf, size, NULL);
+  if (n > 0 && n <= MAX_PATH) return narrow(path, n, buf, size, NULL);
+  if (size < 4) return -1;
+  memcpy(buf, "C:\\", 4);
+  return 0;
 }
+
+int plat_driver_system(void) { return PLAT_DRIVER_WINDOWS; }
+
+/* RtlGetVersion answers the true version whatever the manifest says; it
+** is in every ntdll since Windows 2000, looked up so that nothing more is
+** linked. */
+void plat_windows_version(unsigned *major, unsigned *minor, unsigned *build) {
+  typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOW *);
+  *major = *minor = *build = 0;
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  RtlGetVersionFn get = ntdll ? (RtlGetVersionFn)(void *)GetProcAddress(ntdll, "RtlGetVersion")
+                              : NULL;
+  OSVERSIONINFOW info;
+  memset(&info, 0, sizeof info);
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!get || get(&info) != 0) return;
+  *major = info.dwMajorVersion;
+  *minor = info.dwMinorVersion;
+  *build = info.dwBuildNumber;
+}
+
+/* Windows has no serial port groups: its page is the setup library's. */
+const char *plat_serial_root = "";
+int plat_serial_access(PlatSerialAccess *) { return -1; }
 
 void *plat_inf_open(const char *path) {
   WidePath wide;

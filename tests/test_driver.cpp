@@ -6,9 +6,15 @@
 ** the progress reports of each, which leave every answer as it is.
 */
 #include <string.h>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,7 @@ namespace {
 
 const char PAYLOAD_INF[] = "cdc_acm_class.inf";
 const char ID[] = "USB\\Class_02&SubClass_02&Prot_01";
+std::string watched_root_for_walk;
 
 std::string replaced(std::string text, const std::string &from, const std::string &to) {
   size_t at = text.find(from);
@@ -132,18 +139,65 @@ TEST_F(Driver, SecondExtractionWritesNothingAgain) {
 }
 
 /* An INF that cannot be written counts as missing (not as installed), and
-** installing it shows why it cannot be. */
+** installing it shows why it cannot be: no temporary folder could be made
+** under $TMPDIR, and why. Nothing is written anywhere else (no "C:\"
+** folder, no INF in the working folder). */
 TEST_F(Driver, UnwritableTemporaryFolderIsReportedNotHidden) {
-  system.add_inf("oem0.inf", inf);
-  set_env("TMPDIR", dir + "/no/such/folder");
+  struct Case {
+    const char *what, *tmpdir, *why;
+  };
+  const Case cases[] = {
+      {"TMPDIR names a file", "/a-file", "Not a directory"},
+      {"TMPDIR names no folder", "/no/such/folder", "No such file or directory"},
+  };
+  write_text(dir + "/a-file", "not a folder");
+  std::filesystem::path work = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_inf_list();
+    system.add_inf("oem0.inf", inf);
+    set_env("TMPDIR", dir + c.tmpdir);
+    ASSERT_EQ(extract_infs(), 1);
+    EXPECT_EQ(inf_list.extracted[0], 0);
+    EXPECT_EQ(check_infs_installed(), 1);
+    set_error("%s", "");
+    EXPECT_EQ(install_infs(), -1);
+    EXPECT_EQ(std::string(last_error_text), "No temporary folder could be made under $TMPDIR (\"" +
+                                                dir + c.tmpdir + "\"): " + c.why + ".");
+    EXPECT_EQ(inf_list.installed[0], 0);
+    std::vector<std::string> here;
+    for (auto &e : std::filesystem::directory_iterator(dir)) here.push_back(e.path().filename());
+    std::sort(here.begin(), here.end());
+    EXPECT_EQ(here, std::vector<std::string>({"a-file", "system", "tmp"}));
+  }
+  std::filesystem::current_path(work);
+}
+
+/* A FIFO (or anything that is not a regular file) in the store, or where
+** a file is read, is skipped, and no open waits on it: the check ends and
+** still finds the copy beside it. Should it wait, the test opens the FIFO
+** itself so that the check can end, and fails. */
+TEST_F(Driver, AFifoInTheStoreIsSkippedWithoutWaiting) {
+  ASSERT_TRUE(support::make_fifo(system.root + "inf/oem0.inf"));
+  ASSERT_TRUE(support::make_fifo(system.root + "devices.txt"));
+  std::filesystem::create_directories(system.root + "inf/oem1.inf");
+  system.add_inf("oem2.inf", inf);
   ASSERT_EQ(extract_infs(), 1);
-  EXPECT_EQ(inf_list.extracted[0], 0);
-  EXPECT_EQ(check_infs_installed(), 1);
-  set_error("%s", "");
-  EXPECT_EQ(install_infs(), -1);
-  EXPECT_STRNE(last_error_text, "");
-  EXPECT_NE(strstr(last_error_text, "C:\\"), nullptr) << last_error_text;
-  EXPECT_EQ(inf_list.installed[0], 0);
+  auto check = std::async(std::launch::async, [] {
+    int missing = check_infs_installed();
+    int updated = update_all_drivers();
+    return missing * 100 + updated;
+  });
+  if (check.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    std::ofstream(system.root + "inf/oem0.inf") << "";
+    std::ofstream(system.root + "devices.txt") << "";
+    FAIL() << "the check waited on a FIFO";
+  }
+  EXPECT_EQ(check.get(), 0);  /* installed (the copy in oem2.inf); no device */
+  std::string path = system.root + "inf/oem0.inf";
+  EXPECT_EQ(plat_inf_open(path.c_str()), nullptr);
+  EXPECT_EQ(plat_inf_open("oem0.inf"), nullptr);
 }
 
 TEST_F(Driver, ReadInfVersionJoinsTheLineTexts) {
@@ -175,6 +229,34 @@ TEST_F(Driver, InstallCopiesIntoTheStoreOnceAndFlagsTheEntry) {
   inf_list.installed[0] = 0;
   ASSERT_EQ(install_infs(), 0);  /* the same bytes are not stored twice */
   EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
+}
+
+/* A copy killed half-way through its write leaves no partial oemN.inf:
+** the bytes go to a temporary file that the store does not list, and
+** only a whole copy gets its name. The next copy stores it whole. */
+TEST_F(Driver, CopyKilledHalfWayLeavesNoPartialInf) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file size limit that kills the writer is POSIX's";
+#else
+  GTEST_FLAG_SET(death_test_style, "fast");
+  ASSERT_EQ(extract_infs(), 1);
+  ASSERT_GT(inf.size(), 200u);
+  EXPECT_EXIT(
+      {
+        support::limit_file_size(100);
+        plat_copy_inf_to_store(inf_list.path[0]);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(system.store(), std::vector<std::string>({".copy.tmp"}));
+  size_t needed = 0;
+  char names[64];
+  ASSERT_EQ(plat_installed_inf_list(names, sizeof names, &needed), 0);
+  EXPECT_EQ(needed, 1u);  /* the empty list */
+  ASSERT_EQ(plat_copy_inf_to_store(inf_list.path[0]), 0);
+  EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
+  EXPECT_EQ(read_text(system.root + "inf/oem0.inf"), inf);
+#endif
 }
 
 TEST_F(Driver, AllInstalledMakesNoSystemCall) {
@@ -247,6 +329,55 @@ TEST_F(Driver, FlaggingKeepsTheOtherFlagsAndTheOtherLines) {
   EXPECT_EQ(update_devices_for_id(inf_list.path[0], ID), 1);
   EXPECT_EQ(system.devices(), "malformed line\n" + other +
                                   device_line("USB\\B", 0, "1c21", "USB\\B", ID));
+}
+
+/* Lines are handled by length: a NUL byte inside one makes it no device,
+** and it is written back as it was, with every line after it. */
+TEST_F(Driver, ANulByteInTheDeviceListLosesNoLine) {
+  ASSERT_EQ(extract_infs(), 1);
+  std::string with_nul = std::string("USB\\N\t0\t0\t") + ID + std::string("\0x\t\t\n", 5);
+  std::string present = device_line("USB\\P", 1, "0", "USB\\P", "");
+  std::string list = device_line("USB\\A", 0, "0", ID, "") + with_nul + present +
+                     device_line("USB\\B", 0, "4", "", ID) + "last line without its end";
+  system.set_devices(list);
+  EXPECT_EQ(update_devices_for_id(inf_list.path[0], ID), 2);
+  EXPECT_EQ(system.devices(), device_line("USB\\A", 0, "20", ID, "") + with_nul + present +
+                                  device_line("USB\\B", 0, "24", "", ID) +
+                                  "last line without its end");
+}
+
+/* One walk writes the list once, at its end: at every report between two
+** devices the file is still as it was, and afterwards every absent device
+** is flagged. */
+std::string list_during_walk;
+bool list_changed_during_walk;
+void watch_the_list(int stage, long, long) {
+  if (stage != DRIVER_WALKING_DEVICES) return;
+  if (read_text(watched_root_for_walk + "devices.txt") != list_during_walk)
+    list_changed_during_walk = true;
+}
+
+TEST_F(Driver, AWalkWritesTheListOnceAtItsEnd) {
+  ASSERT_EQ(extract_infs(), 1);
+  std::string lines, flagged;
+  for (int i = 0; i < 50; i++) {
+    std::string instance = "USB\\D" + std::to_string(i);
+    lines += device_line(instance.c_str(), 0, "0", ID, "");
+    flagged += device_line(instance.c_str(), 0, "20", ID, "");
+  }
+  system.set_devices(lines);
+  list_during_walk = lines;
+  list_changed_during_walk = false;
+  watched_root_for_walk = system.root;
+  driver_progress_ms = 0;
+  driver_progress_hook = watch_the_list;
+  int count = update_devices_for_id(inf_list.path[0], ID);
+  driver_progress_hook = nullptr;
+  driver_progress_ms = DRIVER_PROGRESS_MS;
+  EXPECT_EQ(count, 50);
+  EXPECT_FALSE(list_changed_during_walk);
+  EXPECT_EQ(system.devices(), flagged);
+  EXPECT_FALSE(std::filesystem::exists(system.root + "devices.tmp"));
 }
 
 TEST_F(Driver, InstallationUpdatesDevicesAndUpdateDriverCountsThem) {
@@ -426,6 +557,125 @@ TEST_F(Progress, InstallationAndDeviceUpdateReportBetweenTheirSteps) {
   driver_progress_hook = nullptr;
   EXPECT_EQ(update_all_drivers(), 4);
   EXPECT_FALSE(change_in_progress_seen);
+}
+
+/* ---- the system's own driver and signed packages ------------------------ */
+
+TEST(SystemDriver, ClassIdentifiersTheSystemDriverMatches) {
+  struct Case {
+    const char *id;
+    int served;
+  };
+  const Case cases[] = {
+      {"USB\\Class_02&SubClass_02&Prot_01", 1},
+      {"USB\\Class_02&SubClass_02", 1},
+      {"usb\\class_02&subclass_02&prot_ff", 1},
+      {"USB\\Class_02&SubClass_02&Prot_00", 1},
+      {"USB\\Class_02&SubClass_02&Prot_1", 0},
+      {"USB\\Class_02&SubClass_02&Prot_0G", 0},
+      {"USB\\Class_02&SubClass_02&Prot_010", 0},
+      {"USB\\Class_02&SubClass_02x", 0},
+      {"USB\\Class_02&SubClass_0A", 0},
+      {"USB\\Class_02", 0},
+      {"USB\\Class_0A&SubClass_02", 0},
+      {"USB\\VID_16C0&PID_0483", 0},
+      {"USB\\VID_16C0&PID_0483&MI_00", 0},
+      {"", 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(is_class_driver_id(c.id), c.served) << c.id;
+}
+
+TEST(SystemDriver, OnlyWindows10AndLaterHaveTheClassDriver) {
+  struct Case {
+    unsigned major, minor;
+    int has;
+  };
+  const Case cases[] = {{5, 1, 0}, {6, 0, 0}, {6, 1, 0}, {6, 2, 0}, {6, 3, 0}, {10, 0, 1},
+                        {11, 0, 1}};
+  for (const Case &c : cases)
+    EXPECT_EQ(windows_has_class_driver(c.major, c.minor), c.has) << c.major << "." << c.minor;
+}
+
+TEST(SystemDriver, DeviceListLinesNameOneIdentifier) {
+  EXPECT_STREQ(device_list_id("DriverInstall,USB\\X"), "USB\\X");
+  EXPECT_EQ(device_list_id("DriverInstall,"), nullptr);
+  EXPECT_EQ(device_list_id("driverinstall,USB\\X"), nullptr);
+  EXPECT_EQ(device_list_id("Other,USB\\X"), nullptr);
+}
+
+/* The payload's INF with its [DeviceList] lines replaced by these. */
+std::string inf_with_device_list(const std::string &inf, const std::string &lines) {
+  size_t at = inf.find("[DeviceList]");
+  size_t end = inf.find("\n[", at + 1);
+  return inf.substr(0, at) + "[DeviceList]\n" + lines + inf.substr(end);
+}
+
+/* Built in: on Windows 10 and later, when every identifier of the INF is a
+** class identifier the system's driver matches. */
+TEST_F(Driver, BuiltInWhenTheSystemDriverServesEveryIdentifier) {
+  struct Case {
+    const char *what, *version, *lines;
+    int built_in;
+  };
+  const Case cases[] = {
+      {"the payload's INF on Windows 10", "10.0.19045", nullptr, 1},
+      {"the payload's INF on Windows 11", "10.0.22631", nullptr, 1},
+      {"the payload's INF on Windows 8.1", "6.3.9600", nullptr, 0},
+      {"the payload's INF on Windows 7", "6.1.7601", nullptr, 0},
+      {"no version file: Windows 7", "", nullptr, 0},
+      {"class without protocol", "10.0.19045", "%B%=DriverInstall,USB\\Class_02&SubClass_02\n", 1},
+      {"a vendor and product id", "10.0.19045", "%B%=DriverInstall,USB\\VID_16C0&PID_0483\n", 0},
+      {"mixed list", "10.0.19045",
+       "%B%=DriverInstall,USB\\Class_02&SubClass_02&Prot_01\n"
+       "%B%=DriverInstall,USB\\VID_16C0&PID_0483\n",
+       0},
+      {"no identifier", "10.0.19045", "; none\n", 0},
+  };
+  ASSERT_NE(inf.find("[DeviceList]"), std::string::npos);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_inf_list();
+    std::filesystem::remove(system.root + "version.txt");
+    if (*c.version) write_text(system.root + "version.txt", std::string(c.version) + "\n");
+    ASSERT_EQ(extract_infs(), 1);
+    if (c.lines) write_text(inf_list.path[0], inf_with_device_list(inf, c.lines));
+    EXPECT_EQ(infs_served_by_system_driver(), c.built_in);
+  }
+  inf_list.extracted[0] = 0;  /* an INF that could not be written serves nothing */
+  write_text(system.root + "version.txt", "10.0.19045\n");
+  EXPECT_EQ(infs_served_by_system_driver(), 0);
+}
+
+TEST(SignatureRefusal, TheSetupLibrarysSignatureCodes) {
+  struct Case {
+    unsigned long code;
+    int refusal;
+  };
+  const Case cases[] = {{0xE000022F, 1}, {0xE000023F, 1}, {0xE0000242, 1}, {0xE0000244, 1},
+                        {0x800B0100, 1}, {0x80096010, 1}, {0x800B0109, 1}, {0xE0000241, 0},
+                        {0xE0000100, 0}, {0x0000000D, 0}, {0x00000005, 0}, {0, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(is_signature_refusal(c.code), c.refusal) << std::hex << c.code;
+}
+
+/* Windows 8 and later refuse the unsigned INF: the message keeps the code
+** and the system's text and adds one sentence; other failures do not (see
+** FailedCopyGivesTheCodeInEightHexDigitsAndThePathLiterally). */
+TEST_F(Driver, ASignatureRefusalSaysThisWindowsAcceptsOnlySignedPackages) {
+  write_text(system.root + "version.txt", "6.3.9600\n");
+  ASSERT_EQ(extract_infs(), 1);
+  ASSERT_EQ(install_infs(), -1);
+  std::string want = std::string("Driver Installation Failed.\nAn error occurred while installing "
+                                 "an INF file:\n") +
+                     inf_list.path[0] +
+                     "\nWindows error: E000022F = \"The third-party INF does not contain digital "
+                     "signature information.\"\nThis version of Windows accepts only signed "
+                     "driver packages, and this one is not signed.";
+  EXPECT_EQ(std::string(last_error_text), want);
+  EXPECT_TRUE(system.store().empty());
+  write_text(system.root + "version.txt", "6.1.7601\n");
+  EXPECT_EQ(install_infs(), 0);
+  EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
 }
 
 /* ---- multi-strings ---------------------------------------------------- */

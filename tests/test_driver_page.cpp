@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@
 #include "test_system_support.h"
 #include "test_ui_pages_support.h"
 #include "window_support.h"
+/* after gtest: Xlib's macros (None, Bool) clash with its names */
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 
 namespace {
 
@@ -153,6 +157,9 @@ class DriverPage : public ::testing::Test {
   }
   void expect_installed_outcome(bool admin) {
     EXPECT_STREQ(driver_message->label(), installed_text);
+    expect_installed_buttons(admin);
+  }
+  void expect_installed_buttons(bool admin) {
     EXPECT_EQ(driver_message->align(), ALIGN_144);
     EXPECT_TRUE(driver_next->active());
     EXPECT_EQ(driver_next->callback(), on_next);
@@ -437,6 +444,10 @@ TEST_F(DriverPage, CheckShowsHowFarItHasComeAndTheWindowIsDrawnMeanwhile) {
   }
 }
 
+/* Device lists long enough for a walk to report many times: a walk
+** writes its list once, so each device costs little. */
+const int UPDATE_DEVICES = 30000, CLOSE_DEVICES = 200000;
+
 std::string absent_devices(int count) {
   std::string lines;
   for (int i = 0; i < count; i++)
@@ -450,7 +461,7 @@ std::string absent_devices(int count) {
 TEST_F(DriverPage, UpdateDriverSaysWhatItIsDoingAndGivesThePageBack) {
   install_payload_inf();
   enter_from_welcome();
-  system.set_devices(absent_devices(300));
+  system.set_devices(absent_devices(UPDATE_DEVICES));
   start_sampling();
   click_widget(update_driver_button);
   std::vector<Sample> working = stop_sampling();
@@ -466,7 +477,7 @@ TEST_F(DriverPage, UpdateDriverSaysWhatItIsDoingAndGivesThePageBack) {
   }
   EXPECT_GT(most, 0);
   EXPECT_GE(exposes_served, 1);
-  EXPECT_STREQ(driver_message->label(), "USB Serial driver is installed.\n\n300 devices updated");
+  EXPECT_STREQ(driver_message->label(), ("USB Serial driver is installed.\n\n" + std::to_string(UPDATE_DEVICES) + " devices updated").c_str());
   EXPECT_FALSE(driver_progress->visible());
   EXPECT_TRUE(driver_next->active());
   EXPECT_TRUE(driver_back->active());
@@ -474,14 +485,14 @@ TEST_F(DriverPage, UpdateDriverSaysWhatItIsDoingAndGivesThePageBack) {
   EXPECT_TRUE(update_driver_button->visible());
   EXPECT_TRUE(update_driver_button->active());
   EXPECT_FALSE(skip_driver_button->visible());
-  EXPECT_EQ(update_all_drivers(), 300);  /* without the page's progress */
+  EXPECT_EQ(update_all_drivers(), UPDATE_DEVICES);  /* without the page's progress */
 }
 
 /* The installation shows its message and the device walk, then goes on. */
 TEST_F(DriverPage, InstallationSaysWhatItIsDoing) {
   enter_from_welcome();
   expect_install_outcome();
-  system.set_devices(absent_devices(200));
+  system.set_devices(absent_devices(UPDATE_DEVICES));
   start_sampling();
   click_widget(driver_next);
   std::vector<Sample> working = stop_sampling();
@@ -493,6 +504,286 @@ TEST_F(DriverPage, InstallationSaysWhatItIsDoing) {
   EXPECT_EQ(driver_ok, 1);
   EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
   EXPECT_EQ(system.devices().find("\t0\t0\t"), std::string::npos);  /* every one flagged */
+}
+
+
+/* ---- what fires during the work ---------------------------------------- */
+
+/* A click that starts work while an entry's check is still pending: the
+** check is applied first and never fires during the work's reports, so
+** no button comes back on mid-walk and no second click can start a
+** nested update. The sampler clicks whatever button is active meanwhile. */
+int nested_clicks;
+void click_any_active_button(void *) {
+  if (work_running) {
+    Fl_Widget *const buttons[] = {driver_back, driver_cancel, driver_next, skip_driver_button,
+                                  update_driver_button};
+    for (Fl_Widget *w : buttons)
+      if (w->active() && w->visible() && w != driver_cancel && w != driver_back) {
+        nested_clicks++;
+        w->do_callback();
+      }
+  }
+  Fl::repeat_timeout(0.002, click_any_active_button);
+}
+
+TEST_F(DriverPage, WorkStartedWhileTheCheckIsPendingIsNeverReentered) {
+  install_payload_inf();
+  enter_from_welcome();
+  click_widget(driver_next);
+  ASSERT_EQ(wizard->value(), folder_page);
+  system.set_devices(absent_devices(UPDATE_DEVICES));
+  click_widget(folder_back(), false);  /* arms the check, 0.02 s */
+  ASSERT_TRUE(Fl::has_timeout(on_driver_check));
+  nested_clicks = 0;
+  Fl::add_timeout(0.0, click_any_active_button);
+  start_sampling();
+  click_widget(update_driver_button, false);
+  std::vector<Sample> working = stop_sampling();
+  Fl::remove_timeout(click_any_active_button);
+  ASSERT_GE(working.size(), 3u);
+  expect_work_shown(working, updating_text);
+  EXPECT_EQ(nested_clicks, 0);
+  EXPECT_FALSE(Fl::has_timeout(on_driver_check));
+  EXPECT_STREQ(driver_message->label(), ("USB Serial driver is installed.\n\n" +
+                                         std::to_string(UPDATE_DEVICES) + " devices updated")
+                                            .c_str());
+  settle();
+  EXPECT_STREQ(driver_message->label(), ("USB Serial driver is installed.\n\n" +
+                                         std::to_string(UPDATE_DEVICES) + " devices updated")
+                                            .c_str());
+  expect_installed_buttons(true);
+}
+
+/* A check that falls due during a report (armed there) waits until the
+** work has ended, then applies the outcome. */
+void arm_check_once(void *) { Fl::add_timeout(0.0, on_driver_check); }
+
+TEST_F(DriverPage, ACheckDueDuringTheWorkIsAppliedAfterIt) {
+  install_payload_inf();
+  enter_from_welcome();
+  system.set_devices(absent_devices(UPDATE_DEVICES));
+  Fl::add_timeout(0.0, arm_check_once);
+  start_sampling();
+  click_widget(update_driver_button, false);
+  std::vector<Sample> working = stop_sampling();
+  ASSERT_GE(working.size(), 3u);
+  expect_work_shown(working, updating_text);
+  EXPECT_TRUE(Fl::has_timeout(on_driver_check));  /* put off until now */
+  ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 30));
+  expect_installed_outcome(true);
+}
+
+/* ---- a long failure text -------------------------------------------------- */
+
+/* A path with no blank to wrap at: the failure's text wraps anywhere and
+** scrolls, every character of it can be brought into view inside the
+** area, and the message box makes room for it. */
+TEST_F(DriverPage, ALongPathInTheFailureTextWrapsAndScrolls) {
+  std::string deep = system.tmp + "/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+  std::filesystem::create_directories(deep);
+  set_env("TMPDIR", deep);
+  std::filesystem::remove_all(system.root + "inf");
+  write_text(system.root + "inf", "");
+  enter_from_welcome();
+  click_widget(driver_next);
+  ASSERT_EQ(wizard->value(), driver_page);
+  ASSERT_TRUE(drawn());
+  Fl_Text_Display *v = driver_error_view;
+  ASSERT_TRUE(v->visible());
+  EXPECT_FALSE(driver_message->visible());
+  char *shown = v->buffer()->text();
+  std::string text = shown;
+  free(shown);
+  EXPECT_EQ(text, last_error_text);
+  EXPECT_NE(text.find(deep), std::string::npos) << text;
+  EXPECT_EQ(v->x(), 32);
+  EXPECT_EQ(v->y(), 92);
+  EXPECT_EQ(v->w(), 436);
+  EXPECT_EQ(v->h(), 152);
+  fl_font(v->textfont(), v->textsize());
+  int line_height = fl_height();
+  for (int pos = 0; pos < (int)text.size(); pos++) {
+    if (text[pos] == '\n') continue;
+    v->insert_position(pos);
+    v->show_insert_position();
+    int x = 0, y = 0;
+    ASSERT_TRUE(v->position_to_xy(pos, &x, &y)) << "character " << pos << " cannot be shown";
+    ASSERT_GE(x, v->x()) << pos;
+    ASSERT_LT(x + (int)fl_width(text[pos]), v->x() + v->w()) << "character " << pos << " is cut off";
+    ASSERT_GE(y, v->y()) << pos;
+    ASSERT_LE(y + line_height, v->y() + v->h()) << pos;
+  }
+  /* Another outcome gives the box back. */
+  click_widget(driver_back);
+  std::filesystem::remove(system.root + "inf");
+  enter_from_welcome();
+  EXPECT_TRUE(driver_message->visible());
+  EXPECT_FALSE(driver_error_view->visible());
+}
+
+/* ---- Windows 10 and later, Windows 8 -------------------------------------- */
+
+const char built_in_text[] =
+    "This version of Windows includes the USB Serial driver the Tolvex boards use: nothing "
+    "needs to be installed.\n\nA board is ready to use as soon as it is plugged in.";
+
+/* Windows 10: built in. Next goes on, no extra button, nothing copied;
+** the store is not even read (a copy there changes nothing). */
+TEST_F(DriverPage, Windows10HasTheDriverBuiltIn) {
+  write_text(system.root + "version.txt", "10.0.19045\n");
+  for (bool admin : {true, false}) {
+    SCOPED_TRACE(admin ? "administrator" : "ordinary user");
+    forget_check();
+    driver_built_in = 0;
+    wizard->value(welcome_page);
+    plat_effective_uid = admin ? root_uid : user_uid;
+    enter_from_welcome();
+    EXPECT_STREQ(driver_message->label(), built_in_text);
+    EXPECT_EQ(driver_message->align(), ALIGN_144);
+    EXPECT_TRUE(driver_next->active());
+    EXPECT_TRUE(driver_back->active());
+    EXPECT_TRUE(driver_cancel->active());
+    EXPECT_EQ(driver_next->callback(), on_next);
+    EXPECT_FALSE(skip_driver_button->visible());
+    EXPECT_FALSE(update_driver_button->visible());
+    click_widget(driver_next);
+    ASSERT_EQ(wizard->value(), folder_page);
+    EXPECT_TRUE(system.store().empty());
+    enter_from_folder();
+    EXPECT_STREQ(driver_message->label(), built_in_text);
+    EXPECT_FALSE(update_driver_button->visible());
+    click_widget(driver_back);
+  }
+  driver_built_in = 0;
+}
+
+/* Windows 8.1 keeps the flow of the older systems, and its refusal of the
+** unsigned INF says why in a sentence after the code. */
+TEST_F(DriverPage, Windows8RefusesTheUnsignedInfAndSaysSo) {
+  write_text(system.root + "version.txt", "6.3.9600\n");
+  enter_from_welcome();
+  expect_install_outcome();
+  click_widget(driver_next);
+  ASSERT_EQ(wizard->value(), driver_page);
+  std::string shown = driver_message->label();
+  EXPECT_NE(shown.find("Windows error: E000022F = \"The third-party INF does not contain digital "
+                       "signature information.\"\nThis version of Windows accepts only signed "
+                       "driver packages, and this one is not signed."),
+            std::string::npos)
+      << shown;
+  EXPECT_TRUE(driver_error_view->visible());
+  EXPECT_TRUE(system.store().empty());
+  EXPECT_EQ(driver_next->callback(), on_driver_install);
+}
+
+/* ---- the serial ports of a POSIX system ----------------------------------- */
+
+const char kernel_text[] =
+    "The USB serial driver is part of the Linux kernel: a board shows up as a serial port "
+    "such as /dev/ttyACM0. Nothing needs to be installed.";
+const char modem_manager_text[] =
+    "ModemManager is running: for some seconds after a board is plugged in it holds the port "
+    "to probe it. Wait a moment before uploading, or stop it: sudo systemctl stop "
+    "ModemManager";
+
+/* A folder standing for "/" (dev/, etc/, proc/) through plat_serial_root,
+** and no emulated Windows: the page of a POSIX system. */
+class SerialPortsPage : public DriverPage {
+ protected:
+  void SetUp() override {
+    DriverPage::SetUp();
+    if (IsSkipped()) return;
+    fake_root = dir + "/root";
+    std::filesystem::create_directories(fake_root + "/dev");
+    std::filesystem::create_directories(fake_root + "/proc/1");
+    write_text(fake_root + "/proc/1/comm", "init\n");
+    root_text = fake_root;
+    plat_serial_root = root_text.c_str();
+    saved_root = std::make_unique<support::SavedEnv>("TOLVEXKIT_SYSTEM_ROOT");
+    support::unset_env("TOLVEXKIT_SYSTEM_ROOT");
+  }
+  void TearDown() override {
+    plat_serial_root = "";
+    saved_root.reset();
+    DriverPage::TearDown();
+  }
+  void files(const std::string &group, const std::string &passwd) {
+    write_text(fake_root + "/etc/group", group);
+    write_text(fake_root + "/etc/passwd", passwd);
+  }
+  std::string fake_root, root_text;
+  std::unique_ptr<support::SavedEnv> saved_root;
+};
+
+TEST_F(SerialPortsPage, TellsWhoMayOpenTheSerialPortsAndHow) {
+  const std::string own = std::to_string(support::process_group_id());
+  const std::string users = "root:x:0:0::/root:/bin/sh\nada:x:1000:4321::/home/ada:/bin/sh\n";
+  struct Case {
+    const char *what;
+    bool root, modem_manager;
+    std::string group, text;
+  };
+  const Case cases[] = {
+      {"member, and the session has the group", false, false,
+       "dialout:x:" + own + ":ada\n",
+       "Serial ports belong to the group \"dialout\", and ada is in it: the Arduino IDE can "
+       "open them."},
+      {"not a member", false, false, "users:x:100:ada\ndialout:x:" + own + ":bob\n",
+       "Serial ports belong to the group \"dialout\", and ada is not in it. To open them, "
+       "run\n    sudo usermod -aG dialout ada\nthen log out and log in again: only a new "
+       "login has the group."},
+      {"a new member whose session lacks the group", false, false, "dialout:x:4242:bob,ada\n",
+       "Serial ports belong to the group \"dialout\". ada is in it, but this session started "
+       "before that: log out and log in again, as only a new login has the group."},
+      {"the primary group counts as membership", false, false, "uucp:x:4321:\n",
+       "Serial ports belong to the group \"uucp\". ada is in it, but this session started "
+       "before that: log out and log in again, as only a new login has the group."},
+      {"root", true, false, "dialout:x:20:\n",
+       "You run as root, which can open every serial port. Other users need to be in the "
+       "group \"dialout\"."},
+      {"no serial group at all", false, false, "users:x:100:ada\n",
+       "No group owns the serial ports here (no /dev/ttyACM*, no /dev/ttyS0, neither of the "
+       "groups dialout and uucp): ask the administrator of this system how to open them."},
+      {"not a member, ModemManager running", false, true, "dialout:x:" + own + ":\n",
+       "Serial ports belong to the group \"dialout\", and ada is not in it. To open them, "
+       "run\n    sudo usermod -aG dialout ada\nthen log out and log in again: only a new "
+       "login has the group."},
+      {"root, ModemManager running", true, true, "",
+       "You run as root, which can open every serial port."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    files(c.group, users);
+    std::filesystem::remove_all(fake_root + "/proc/2");
+    if (c.modem_manager) write_text(fake_root + "/proc/2/comm", "ModemManager\n");
+    plat_effective_uid = c.root ? root_uid : user_uid;
+    forget_check();
+    wizard->value(welcome_page);
+    enter_from_welcome();
+    std::string want = std::string(kernel_text) + "\n\n" + c.text +
+                       (c.modem_manager ? std::string("\n\n") + modem_manager_text : "");
+    std::string shown = driver_message->label();
+    EXPECT_EQ(shown, want);
+    for (const char *word : {"Administrator", "INF", "registry", "Continue Anyway"})
+      EXPECT_EQ(shown.find(word), std::string::npos) << word;
+    EXPECT_TRUE(driver_next->active());
+    EXPECT_EQ(driver_next->callback(), on_next);
+    EXPECT_TRUE(driver_back->active());
+    EXPECT_TRUE(driver_cancel->active());
+    EXPECT_FALSE(skip_driver_button->visible());
+    EXPECT_FALSE(update_driver_button->visible());
+    /* The whole text fits in its box. */
+    fl_font(driver_message->labelfont(), driver_message->labelsize());
+    int w = driver_message->w() - Fl::box_dw(driver_message->box()) - 6, h = 0;
+    fl_measure(shown.c_str(), w, h, 0);
+    EXPECT_LE(h, driver_message->h() - Fl::box_dh(driver_message->box())) << shown;
+    EXPECT_LE(driver_message->y() + driver_message->h(), 312);
+    click_widget(driver_next);
+    EXPECT_EQ(wizard->value(), folder_page);
+    EXPECT_TRUE(system.store().empty());
+    EXPECT_EQ(inf_list.count, 0);  /* nothing extracted either */
+  }
 }
 
 class DriverPageClose : public DriverPage {
@@ -553,7 +844,7 @@ TEST_F(DriverPageClose, DuringTheCheckEndsTheProgramAndLeavesNothingHalfWritten)
 ** between two changes of the device list: every line is whole, the
 ** flagged devices are the first ones, and no temporary list is left. */
 TEST_F(DriverPageClose, DuringTheDeviceUpdateEndsTheProgramBetweenTwoChanges) {
-  const int devices = 2000;
+  const int devices = CLOSE_DEVICES;
   install_payload_inf();
   system.set_devices(absent_devices(devices));
   start_from_first_environment();

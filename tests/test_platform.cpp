@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "test_support.h"
@@ -160,6 +161,58 @@ TEST(PlatformErrorText, OneLineWithoutTrailingBreak) {
     EXPECT_FALSE(got.empty()) << code;
     EXPECT_EQ(got.find_first_of("\r\n"), std::string::npos) << code << ": \"" << got << "\"";
   }
+/* The group owning the serial ports: that of /dev/ttyACM* (the first by
+** name) when one exists, else of /dev/ttyS0, else the first of dialout
+** and uucp in /etc/group; membership by the member list or the primary
+** group; the session's groups are the process's own. */
+TEST(SerialAccess, TheGroupOfThePortsAndWhoIsInIt) {
+  SKIP_ON_WINDOWS("Windows has no serial port groups");
+  const std::string own = std::to_string(support::process_group_id());
+  struct Case {
+    const char *what;
+    std::vector<std::string> ports;
+    std::string group_file;
+    const char *group;
+    int member, session_has;
+  };
+  const Case cases[] = {
+      {"ttyACM0's group, not the dialout fallback", {"ttyACM1", "ttyACM0", "ttyS0"},
+       "dialout:x:20:ada\ntty:x:" + own + ":ada\n", "tty", 1, 1},
+      {"ttyS0's group when no ttyACM", {"ttyS0"}, "plugdev:x:" + own + ":\n", "plugdev", 0, 1},
+      {"dialout when there is no port", {}, "uucp:x:14:ada\ndialout:x:20:bob\n", "dialout", 0,
+       0},
+      {"uucp when there is no dialout", {}, "uucp:x:14:bob,ada\n", "uucp", 1, 0},
+      {"primary group", {}, "dialout:x:4321:\n", "dialout", 1, 0},
+      {"a port whose group /etc/group does not name", {"ttyACM0"}, "dialout:x:20:\n", "", 0, 0},
+      {"nothing", {}, "users:x:100:ada\n", "", 0, 0},
+  };
+  support::TempFolder folder("tolvex_serial");
+  std::string root = folder.path;
+  plat_serial_root = root.c_str();
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+  plat_effective_uid = [] { return 1000u; };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root + "/dev");
+    std::filesystem::create_directories(root + "/dev");
+    for (const std::string &port : c.ports) support::write_file(root + "/dev/" + port, "");
+    support::write_file(root + "/etc/group", c.group_file);
+    support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
+    PlatSerialAccess access;
+    ASSERT_EQ(plat_serial_access(&access), 0);
+    EXPECT_STREQ(access.group, c.group);
+    EXPECT_STREQ(access.user, "ada");
+    EXPECT_EQ(access.is_root, 0);
+    EXPECT_EQ(access.member, c.member);
+    EXPECT_EQ(access.session_has, c.session_has);
+    EXPECT_EQ(access.modem_manager, 0);
+  }
+  support::write_file(root + "/proc/77/comm", "ModemManager\n");
+  PlatSerialAccess access;
+  ASSERT_EQ(plat_serial_access(&access), 0);
+  EXPECT_EQ(access.modem_manager, 1);
+  plat_effective_uid = saved_uid;
+  plat_serial_root = "";
 }
 
 }  // namespace

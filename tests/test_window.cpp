@@ -245,7 +245,7 @@ TEST(Pages, DriverPageAsBuilt) {
   rows.push_back(footer(260, "Next", on_next, false));
   rows.push_back(button(320, 260, 150, "Skip Driver Install", nullptr, false, false));
   rows.push_back(button(30, 260, 120, "Update Driver", nullptr, false, false));
-  ASSERT_EQ(driver_page->children(), (int)rows.size() + 1);
+  ASSERT_EQ(driver_page->children(), (int)rows.size() + 2);
   check_children(driver_page, 0, rows);
   /* Last, in the row of the two extra buttons: the bar of the long work. */
   Fl_Widget *bar = driver_page->child((int)rows.size());
@@ -255,6 +255,14 @@ TEST(Pages, DriverPageAsBuilt) {
   EXPECT_EQ(bar->w(), 436);
   EXPECT_EQ(bar->h(), 26);
   EXPECT_FALSE(bar->visible());
+  /* Then, hidden in the message box's place, the view of a failure's text. */
+  Fl_Widget *view = driver_page->child((int)rows.size() + 1);
+  EXPECT_EQ(view, (Fl_Widget *)driver_error_view);
+  EXPECT_EQ(view->x(), 32);
+  EXPECT_EQ(view->y(), 92);
+  EXPECT_EQ(view->w(), 436);
+  EXPECT_EQ(view->h(), 152);
+  EXPECT_FALSE(view->visible());
   EXPECT_EQ(driver_message, driver_page->child(5));
   EXPECT_EQ(driver_back, driver_page->child(7));
   EXPECT_EQ(driver_cancel, driver_page->child(8));

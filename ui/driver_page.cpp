@@ -6,7 +6,14 @@
 **               administrator) updates the devices and shows the count;
 **   Install     an administrator installs with "Next" (retried by pressing
 **               it again after a failure) or skips;
-**   No rights   "Next" stays inactive; skip, back or cancel.
+**   No rights   "Next" stays inactive; skip, back or cancel;
+**   Built in    (Windows 10 and later, when its own driver serves every
+**               identifier of the INF) nothing to install: "Next" goes on,
+**               no extra button;
+**   Serial ports (POSIX without the emulated Windows) the kernel has the
+**               driver: the page says who may open the ports and how to
+**               get the right (serial_ports_text.cpp); "Next" always
+**               active, no extra button, no administrator check.
 **
 ** on_driver_check is the timeout armed each time the page is entered: the
 ** first time it runs the check (all buttons inactive meanwhile), every
@@ -17,20 +24,26 @@
 ** buttons give their row to a progress bar saying how far the work has
 ** come, and the driver's progress reports (a few a second) let the event
 ** loop draw the window. A close of the window meanwhile ends the program
-** at the next report, between two steps of the work.
+** at the next report, between two steps of the work. Nothing that fires
+** during a report re-enters the page's work: the check waits until the
+** work has ended, and a button's work first applies a pending check.
 */
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 
 #include "driver.h"
+#include "platform.h"
 #include "ui.h"
 
 Fl_Box *driver_message;
 Fl_Button *skip_driver_button, *update_driver_button;
 Fl_Progress *driver_progress;
-int driver_checked, driver_ok;
+Fl_Text_Display *driver_error_view;
+int driver_checked, driver_ok, driver_built_in;
 
 static const char checking_text[] =
     "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
@@ -58,15 +71,47 @@ static const char installing_text[] =
 
 static const char updating_text[] = "Updating the devices that use the USB Serial driver.";
 
+static const char built_in_text[] =
+    "This version of Windows includes the USB Serial driver the Tolvex boards use: nothing "
+    "needs to be installed.\n\nA board is ready to use as soon as it is plugged in.";
+
 enum { UPDATE_TEXT_SIZE = 1024, PROGRESS_TEXT_SIZE = 128, COUNT_TEXT_SIZE = 32 };
+/* After this long a check that fell due during the work looks again. */
+static const double DRIVER_RECHECK_DELAY = 0.02;
 
 static const Fl_Align ALIGN_MESSAGE = FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
 static const Fl_Align ALIGN_CENTRED = FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
+
+static bool serial_ports_system(void) { return plat_driver_system() == PLAT_DRIVER_SERIAL_PORTS; }
+
+/* The serial ports' text, computed afresh at each entry. */
+static char serial_text[SERIAL_TEXT_SIZE];
+
+static void fill_serial_text(void) {
+  PlatSerialAccess access;
+  if (plat_serial_access(&access) != 0) access = PlatSerialAccess{};
+  serial_ports_text(&access, serial_text, sizeof serial_text);
+}
+
+/* On a system whose kernel has the driver the box takes the rows of the
+** extra buttons too (none is shown there), and its text is there from
+** the start: nothing is checked that could take time. */
+/* The message box as the Windows outcomes have it, or as the serial
+** ports' page has it. */
+static void shape_message_box(bool serial) {
+  if (serial) driver_message->resize(SERIAL_BOX_X, SERIAL_BOX_Y, SERIAL_BOX_W, SERIAL_BOX_H);
+  else driver_message->resize(32, 92, 436, 152);
+  driver_message->labelsize(serial ? SERIAL_TEXT_SIZE_PT : FL_NORMAL_SIZE);
+}
 
 void build_driver_body(void) {
   driver_message = new Fl_Box(FL_THIN_DOWN_BOX, 32, 92, 436, 152, checking_text);
   driver_message->color(FL_WHITE);
   driver_message->align(ALIGN_MESSAGE);
+  if (!serial_ports_system()) return;
+  shape_message_box(true);
+  fill_serial_text();
+  driver_message->label(serial_text);
 }
 
 static Fl_Button *make_hidden_button(int x, int w, const char *label, Fl_Callback *handler) {
@@ -83,6 +128,22 @@ void build_driver_buttons(void) {
   driver_progress = new Fl_Progress(32, 260, 436, 26, nullptr);
   driver_progress->color(FL_WHITE, fl_rgb_color(150, 190, 235));
   driver_progress->hide();
+  /* In the message box's place for a failure: a long path has no blank
+  ** to wrap at, so the text wraps anywhere and scrolls. */
+  driver_error_view = new Fl_Text_Display(32, 92, 436, 152);
+  driver_error_view->buffer(new Fl_Text_Buffer());
+  driver_error_view->box(FL_THIN_DOWN_BOX);
+  driver_error_view->color(FL_WHITE);
+  driver_error_view->textfont(FL_HELVETICA);
+  driver_error_view->textsize(FL_NORMAL_SIZE);
+  driver_error_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+  driver_error_view->hide();
+  /* Nothing on the serial ports' page waits for a check. */
+  if (serial_ports_system()) {
+    driver_next->activate();
+    driver_back->activate();
+    driver_cancel->activate();
+  }
 }
 
 /* ---- long work --------------------------------------------------------- */
@@ -189,9 +250,45 @@ static void activate_footer(void) {
   driver_cancel->activate();
 }
 
+/* The message box shows text; the failure view is put away. */
+static void show_message(const char *text) {
+  driver_error_view->hide();
+  driver_message->show();
+  driver_message->label(text);
+}
+
+/* A failure's text in the view that wraps anywhere and scrolls. The box
+** keeps it as its label too, hidden behind the view. */
+static void show_failure(const char *text) {
+  driver_message->copy_label(text);
+  driver_message->hide();
+  driver_error_view->buffer()->text(text);
+  driver_error_view->scroll(0, 0);
+  driver_error_view->show();
+}
+
+static void show_built_in(void) {
+  driver_message->align(ALIGN_CENTRED);
+  show_message(built_in_text);
+  activate_footer();
+  skip_driver_button->hide();
+  update_driver_button->hide();
+  driver_next->callback(on_next);
+}
+
+static void show_serial_ports(void) {
+  fill_serial_text();
+  driver_message->align(ALIGN_MESSAGE);
+  show_message(serial_text);
+  activate_footer();
+  skip_driver_button->hide();
+  update_driver_button->hide();
+  driver_next->callback(on_next);
+}
+
 static void show_installed(void) {
   driver_message->align(ALIGN_CENTRED);
-  driver_message->label(installed_text);
+  show_message(installed_text);
   activate_footer();
   skip_driver_button->hide();
   update_driver_button->show();
@@ -204,38 +301,66 @@ static void show_missing(void) {
   skip_driver_button->show();
   skip_driver_button->activate();
   if (is_admin()) {
-    driver_message->label(install_text);
+    show_message(install_text);
     activate_footer();
     driver_next->callback(on_driver_install);
     driver_next->take_focus();
   } else {
-    driver_message->label(no_rights_text);
+    show_message(no_rights_text);
     driver_next->deactivate();
     driver_back->activate();
     driver_cancel->activate();
   }
 }
 
+/* The first check: the system's own driver, else the store. */
+static void run_first_check(void) {
+  begin_long_work(DRIVER_CHECKING_INFS, 0);
+  extract_infs();
+  driver_built_in = infs_served_by_system_driver();
+  if (driver_built_in || check_infs_installed() == 0) driver_ok = 1;
+  driver_checked = 1;
+  end_long_work();
+}
+
 void on_driver_check(void *) {
-  if (!driver_ok && !driver_checked) {
-    begin_long_work(DRIVER_CHECKING_INFS, 0);
-    extract_infs();
-    if (check_infs_installed() == 0) driver_ok = 1;
-    driver_checked = 1;
-    end_long_work();
+  /* Due during a report of the page's own work: applied once it ends,
+  ** never in the middle of it. */
+  if (work_running) {
+    Fl::add_timeout(DRIVER_RECHECK_DELAY, on_driver_check);
+    return;
   }
-  if (driver_ok) show_installed();
-  else show_missing();
+  shape_message_box(serial_ports_system());
+  if (serial_ports_system()) show_serial_ports();
+  else {
+    if (!driver_ok && !driver_checked) run_first_check();
+    if (driver_built_in) show_built_in();
+    else if (driver_ok) show_installed();
+    else show_missing();
+  }
   driver_page->redraw();
 }
 
+/* Before a button starts work: an entry's outcome still pending (its
+** timeout not yet fired) is applied first, so that it cannot fire during
+** the work's reports. True when the button still offers the work. */
+static bool ready_for(Fl_Widget *button, Fl_Callback *handler) {
+  if (work_running) return false;
+  if (Fl::has_timeout(on_driver_check)) {
+    Fl::remove_timeout(on_driver_check);
+    on_driver_check(nullptr);
+  }
+  return button->visible() && button->active() && button->callback() == handler;
+}
+
 void on_driver_install(Fl_Widget *, void *) {
-  driver_message->label(installing_text);
+  if (!ready_for(driver_next, on_driver_install)) return;
+  show_message(installing_text);
   begin_long_work(DRIVER_COPYING_INF, inf_list.count);
   int failed = install_infs();
   end_long_work();
   if (failed != 0) {
-    driver_message->copy_label(last_error_text);
+    show_failure(last_error_text);
     driver_page->redraw();
     return;
   }
@@ -244,14 +369,16 @@ void on_driver_install(Fl_Widget *, void *) {
 }
 
 void on_skip_driver(Fl_Widget *, void *) {
+  if (work_running) return;
   activate_footer();
   driver_next->callback(on_next);
   wizard->next();
 }
 
 void on_update_driver(Fl_Widget *, void *) {
+  if (!ready_for(update_driver_button, on_update_driver)) return;
   char text[UPDATE_TEXT_SIZE];
-  driver_message->label(updating_text);
+  show_message(updating_text);
   begin_long_work(DRIVER_UPDATING_DEVICES, -1);
   int count = update_all_drivers();
   end_long_work();

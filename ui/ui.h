@@ -45,9 +45,22 @@ extern Fl_Box *driver_message;
 extern Fl_Button *skip_driver_button, *update_driver_button;
 /* Shown in the row of the two extra buttons while the long work runs. */
 extern Fl_Progress *driver_progress;
+/* A failure's text, in the message box's place: wraps anywhere, scrolls. */
+class Fl_Text_Display;
+extern Fl_Text_Display *driver_error_view;
 /* driver_checked: the presence check has run; driver_ok: nothing is
-** missing, or the installation succeeded. Neither is ever cleared. */
-extern int driver_checked, driver_ok;
+** missing, or the installation succeeded; driver_built_in: this Windows's
+** own driver serves the boards (driver_ok is then set too). None is ever
+** cleared. */
+extern int driver_checked, driver_ok, driver_built_in;
+
+/* The serial ports' page: the message box there, its text size, and the
+** text for what plat_serial_access found (static-sized buffer of
+** SERIAL_TEXT_SIZE bytes). */
+enum { SERIAL_BOX_X = 32, SERIAL_BOX_Y = 72, SERIAL_BOX_W = 436, SERIAL_BOX_H = 232,
+       SERIAL_TEXT_SIZE_PT = 13, SERIAL_TEXT_SIZE = 1024 };
+struct PlatSerialAccess;
+void serial_ports_text(const PlatSerialAccess *access, char *out, size_t size);
 /* The message box, made between the page header and the footer. */
 void build_driver_body(void);
 /* "Skip Driver Install" and "Update Driver", made after the footer. */

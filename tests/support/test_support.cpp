@@ -19,8 +19,13 @@
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h> /* links: CreateSymbolicLinkW */
+#include <io.h>      /* _commit */
 #else
-#include <sys/wait.h> /* the exit status that system() gives back */
+#include <fcntl.h>
+#include <unistd.h>
+#include <sys/resource.h> /* the file size limit */
+#include <sys/stat.h>     /* mkfifo */
+#include <sys/wait.h>     /* the exit status that system() gives back */
 #endif
 
 namespace fs = std::filesystem;
@@ -93,6 +98,29 @@ bool make_link(const std::string &target, const std::string &link, bool folder) 
   else
     fs::create_symlink(target, link, ec);
   return !ec;
+}
+#endif
+
+#ifdef _WIN32
+bool sync_file(FILE *f) { return _commit(_fileno(f)) == 0; }
+bool sync_folder(const std::string &) { return true; }
+bool make_fifo(const std::string &) { return false; }
+long process_group_id(void) { return -1; }
+bool limit_file_size(long long) { return false; }
+#else
+bool sync_file(FILE *f) { return fsync(fileno(f)) == 0; }
+bool sync_folder(const std::string &path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+bool make_fifo(const std::string &path) { return mkfifo(path.c_str(), 0600) == 0; }
+long process_group_id(void) { return (long)getegid(); }
+bool limit_file_size(long long bytes) {
+  struct rlimit limit = {(rlim_t)bytes, (rlim_t)bytes};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 #endif
 

@@ -11,6 +11,8 @@
 #ifndef TOLVEX_TEST_SUPPORT_H
 #define TOLVEX_TEST_SUPPORT_H
 
+#include <stdio.h>
+
 #include <string>
 
 /* Marks a test that cannot run on Windows: it is reported there as
@@ -77,6 +79,22 @@ bool make_link(const std::string &target, const std::string &link, bool folder =
 /* On Windows, says that the case needs a link the system did not make
 ** and gives true; elsewhere false (there a link must be made). */
 bool note_case_without_link(const std::string &case_name);
+
+/* Flushes an open file, or a folder (its entries: a rename in it), to the
+** disk; true on success (a folder on Windows: nothing to do). */
+bool sync_file(FILE *f);
+bool sync_folder(const std::string &path);
+
+/* A named pipe (FIFO) at path; false where the system has none (Windows). */
+bool make_fifo(const std::string &path);
+
+/* The effective group id of this process; -1 where there is none (Windows). */
+long process_group_id(void);
+
+/* Limits the size of any file this process writes to bytes (POSIX: a
+** write past it ends the process with SIGXFSZ, as a kill half-way through
+** a write would); false where the system has no such limit. */
+bool limit_file_size(long long bytes);
 
 /* The whole file; "" with *ok false when it cannot be read. */
 std::string read_file(const std::string &path, bool *ok = nullptr);
