@@ -187,7 +187,8 @@ struct PlatSerialAccess {
 
 /* Fills access; -1 on Windows, which has no such thing. The group is
 ** that of /dev/ttyACM* when one exists, else of /dev/ttyS0, else the
-** first of dialout and uucp that /etc/group has. */
+** first of dialout and uucp that /etc/group has; a port of the root
+** group counts as none. */
 int plat_serial_access(PlatSerialAccess *access);
 
 /* Test seam: a folder standing for "/" where those answers are read

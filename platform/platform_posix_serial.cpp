@@ -2,7 +2,7 @@
 ** The serial ports of a POSIX system, for the driver page: the kernel has
 ** the USB serial driver (cdc_acm makes a board /dev/ttyACM0), so what a
 ** user needs is the right to open the port. This file finds the group
-** that owns the ports, whether the user belongs to it (listed in
+** that owns the ports (never root's), whether the user belongs to it (listed in
 ** /etc/group, or as primary group in /etc/passwd), whether the running
 ** session has it already (after usermod only a new login does), and
 ** whether ModemManager runs (it opens new serial devices to probe them).
@@ -155,9 +155,12 @@ bool port_gid(long *gid) {
   return true;
 }
 
+/* A port of the root group (as in many containers) names no group a user
+** could be given: joining root's group would be far more than the port.
+** The named groups are looked for then. */
 bool serial_group(Group *g) {
   long gid;
-  if (port_gid(&gid)) return find_group(nullptr, gid, g);
+  if (port_gid(&gid) && gid != 0) return find_group(nullptr, gid, g);
   return find_group("dialout", 0, g) || find_group("uucp", 0, g);
 }
 

@@ -31,3 +31,18 @@ if(WIN32)
     GTest::gtest_main)
   tolvex_discover_tests(test_driver_windows)
 endif()
+
+# The driver page on this POSIX system itself (no emulated Windows): once
+# plainly, and as root and as the user nobody outside every group
+# (tests/run_as.sh, skipped unless ctest runs as root).
+if(NOT WIN32)
+  add_executable(test_serial_page ${CMAKE_CURRENT_LIST_DIR}/test_serial_page.cpp)
+  target_link_libraries(test_serial_page PRIVATE tolvex_ui tolvex_payload
+    tolvex_window_test_support GTest::gtest_main)
+  tolvex_discover_tests(test_serial_page)
+  foreach(_who root nobody)
+    add_test(NAME serial_page_as_${_who}
+      COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_as.sh ${_who} $<TARGET_FILE:test_serial_page>)
+    set_tests_properties(serial_page_as_${_who} PROPERTIES SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

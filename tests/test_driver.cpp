@@ -167,7 +167,7 @@ TEST_F(Driver, UnwritableTemporaryFolderIsReportedNotHidden) {
                                                 dir + c.tmpdir + "\"): " + c.why + ".");
     EXPECT_EQ(inf_list.installed[0], 0);
     std::vector<std::string> here;
-    for (auto &e : std::filesystem::directory_iterator(dir)) here.push_back(e.path().filename());
+    for (auto &e : std::filesystem::directory_iterator(dir)) here.push_back(e.path().filename().string());
     std::sort(here.begin(), here.end());
     EXPECT_EQ(here, std::vector<std::string>({"a-file", "system", "tmp"}));
   }

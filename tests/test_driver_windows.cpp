@@ -120,6 +120,19 @@ TEST(WindowsSystem, SetupLibraryReadsTheVersionAndDeviceList) {
   EXPECT_EQ(device_list_texts(inf_list.path[0]), "DriverInstall,USB\\Class_02&SubClass_02&Prot_01\n");
 }
 
+/* The true version (whatever the manifest says), and the built-in rule
+** over the payload INF read through the setup library: its identifier is
+** a class identifier, so the answer follows the version alone. */
+TEST(WindowsSystem, TrueVersionDecidesWhetherTheDriverIsBuiltIn) {
+  unsigned major = 0, minor = 0, build = 0;
+  plat_windows_version(&major, &minor, &build);
+  printf("note: the system reports Windows %u.%u.%u\n", major, minor, build);
+  EXPECT_GE(major, 5u);
+  EXPECT_GT(build, 0u);
+  ASSERT_EQ(extract_infs(), 1);
+  EXPECT_EQ(infs_served_by_system_driver(), windows_has_class_driver(major, minor));
+}
+
 TEST(WindowsSystem, InstallationCopiesTheInfIntoTheStore) {
   ASSERT_EQ(extract_infs(), 1);
   check_infs_installed();

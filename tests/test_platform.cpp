@@ -167,7 +167,12 @@ TEST(PlatformErrorText, OneLineWithoutTrailingBreak) {
 ** group; the session's groups are the process's own. */
 TEST(SerialAccess, TheGroupOfThePortsAndWhoIsInIt) {
   SKIP_ON_WINDOWS("Windows has no serial port groups");
-  const std::string own = std::to_string(support::process_group_id());
+  /* The ports' group: this process's own, or for root (whose files are of
+  ** the root group, which names none) another it may give them. */
+  const long own_gid = support::process_group_id();
+  const long port_gid = own_gid != 0 ? own_gid : 4242;
+  const std::string port = std::to_string(port_gid);
+  const int port_in_session = port_gid == own_gid;
   struct Case {
     const char *what;
     std::vector<std::string> ports;
@@ -177,8 +182,9 @@ TEST(SerialAccess, TheGroupOfThePortsAndWhoIsInIt) {
   };
   const Case cases[] = {
       {"ttyACM0's group, not the dialout fallback", {"ttyACM1", "ttyACM0", "ttyS0"},
-       "dialout:x:20:ada\ntty:x:" + own + ":ada\n", "tty", 1, 1},
-      {"ttyS0's group when no ttyACM", {"ttyS0"}, "plugdev:x:" + own + ":\n", "plugdev", 0, 1},
+       "dialout:x:20:ada\ntty:x:" + port + ":ada\n", "tty", 1, port_in_session},
+      {"ttyS0's group when no ttyACM", {"ttyS0"}, "plugdev:x:" + port + ":\n", "plugdev", 0,
+       port_in_session},
       {"dialout when there is no port", {}, "uucp:x:14:ada\ndialout:x:20:bob\n", "dialout", 0,
        0},
       {"uucp when there is no dialout", {}, "uucp:x:14:bob,ada\n", "uucp", 1, 0},
@@ -195,7 +201,10 @@ TEST(SerialAccess, TheGroupOfThePortsAndWhoIsInIt) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(root + "/dev");
     std::filesystem::create_directories(root + "/dev");
-    for (const std::string &port : c.ports) support::write_file(root + "/dev/" + port, "");
+    for (const std::string &name : c.ports) {
+      support::write_file(root + "/dev/" + name, "");
+      ASSERT_TRUE(port_gid == own_gid || support::set_file_group(root + "/dev/" + name, port_gid));
+    }
     support::write_file(root + "/etc/group", c.group_file);
     support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
     PlatSerialAccess access;
@@ -211,6 +220,26 @@ TEST(SerialAccess, TheGroupOfThePortsAndWhoIsInIt) {
   PlatSerialAccess access;
   ASSERT_EQ(plat_serial_access(&access), 0);
   EXPECT_EQ(access.modem_manager, 1);
+  plat_effective_uid = saved_uid;
+  plat_serial_root = "";
+}
+
+/* A port of the root group (as in containers) names no group to join. */
+TEST(SerialAccess, APortOfTheRootGroupNamesNoneToJoin) {
+  SKIP_ON_WINDOWS("Windows has no serial port groups");
+  if (support::process_group_id() != 0) GTEST_SKIP() << "only root makes files of group root";
+  support::TempFolder folder("tolvex_serial_root");
+  std::string root = folder.path;
+  support::write_file(root + "/dev/ttyS0", "");
+  support::write_file(root + "/etc/group", "root:x:0:\ndialout:x:20:ada\n");
+  support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
+  plat_serial_root = root.c_str();
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+  plat_effective_uid = [] { return 1000u; };
+  PlatSerialAccess access;
+  ASSERT_EQ(plat_serial_access(&access), 0);
+  EXPECT_STREQ(access.group, "dialout");
+  EXPECT_EQ(access.member, 1);
   plat_effective_uid = saved_uid;
   plat_serial_root = "";
 }

@@ -90,6 +90,9 @@ bool make_fifo(const std::string &path);
 
 /* The effective group id of this process; -1 where there is none (Windows). */
 long process_group_id(void);
+/* Gives the file at path the group gid (a process may give its own groups;
+** root any); false when the system refuses or has none. */
+bool set_file_group(const std::string &path, long gid);
 
 /* Limits the size of any file this process writes to bytes (POSIX: a
 ** write past it ends the process with SIGXFSZ, as a kill half-way through

@@ -1,0 +1,32 @@
+#!/bin/sh
+# run_as.sh root|nobody <program> [arguments...]: runs a test program as
+# root, or as the user nobody outside every group (setpriv), telling it
+# which through TOLVEX_EXPECT_USER. For nobody the program, the display's
+# cookie and a temporary folder are put where that user can reach them.
+# Exits 77 (ctest: skipped) when not run as root or without setpriv.
+set -eu
+who=$1
+shift
+[ "$(id -u)" = 0 ] || { echo "run_as: not root, so not run as $who"; exit 77; }
+if [ "$who" = root ]; then
+  TOLVEX_EXPECT_USER=root exec "$@"
+fi
+command -v setpriv >/dev/null || { echo "run_as: no setpriv"; exit 77; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+mkdir "$scratch/tmp"
+chown nobody "$scratch/tmp"
+program="$scratch/$(basename "$1")"
+cp "$1" "$program"
+shift
+if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
+  cp "$XAUTHORITY" "$scratch/xauthority"
+  chmod 644 "$scratch/xauthority"
+  export XAUTHORITY="$scratch/xauthority"
+fi
+cd "$scratch/tmp"
+status=0
+TMPDIR="$scratch/tmp" HOME="$scratch/tmp" TOLVEX_EXPECT_USER=nobody \
+  setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$program" "$@" || status=$?
+exit $status
