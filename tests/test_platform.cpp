@@ -161,6 +161,8 @@ TEST(PlatformErrorText, OneLineWithoutTrailingBreak) {
     EXPECT_FALSE(got.empty()) << code;
     EXPECT_EQ(got.find_first_of("\r\n"), std::string::npos) << code << ": \"" << got << "\"";
   }
+}
+
 /* The group owning the serial ports: that of /dev/ttyACM* (the first by
 ** name) when one exists, else of /dev/ttyS0, else the first of dialout
 ** and uucp in /etc/group; membership by the member list or the primary
