@@ -330,7 +330,7 @@ bool link_as_oem_name(const char *store, const char *tmp, char *name) {
 }
 
 bool add_to_store(const char *store, const char *data, size_t size, char *name) {
-  char tmp[ROOT_SIZE];
+  char tmp[ROOT_SIZE + 16];
   snprintf(tmp, sizeof tmp, "%s.copy.tmp", store);
   if (!write_temporary(tmp, data, size)) return false;
   bool ok = link_as_oem_name(store, tmp, name);
