@@ -93,17 +93,17 @@ static void fill_serial_text(void) {
   serial_ports_text(&access, serial_text, sizeof serial_text);
 }
 
-/* On a system whose kernel has the driver the box takes the rows of the
-** extra buttons too (none is shown there), and its text is there from
-** the start: nothing is checked that could take time. */
 /* The message box as the Windows outcomes have it, or as the serial
-** ports' page has it. */
+** ports' page has it: there it takes the rows of the extra buttons too
+** (none is shown there), with a smaller text. */
 static void shape_message_box(bool serial) {
   if (serial) driver_message->resize(SERIAL_BOX_X, SERIAL_BOX_Y, SERIAL_BOX_W, SERIAL_BOX_H);
   else driver_message->resize(32, 92, 436, 152);
   driver_message->labelsize(serial ? SERIAL_TEXT_SIZE_PT : FL_NORMAL_SIZE);
 }
 
+/* On a system whose kernel has the driver the text is there from the
+** start: nothing is checked there that could take time. */
 void build_driver_body(void) {
   driver_message = new Fl_Box(FL_THIN_DOWN_BOX, 32, 92, 436, 152, checking_text);
   driver_message->color(FL_WHITE);
