@@ -103,41 +103,63 @@ bool read_entry_cksum(zip_file_t *file, char *buffer, zip_uint64_t size, uint32_
   return true;
 }
 
+/* How the test that failed last did, for detect_finding: every failing
+** test sets it, and a jar test names its jar first (the reading then
+** overwrites the work buffer that holds the name). */
+DetectFinding miss;
+char miss_jar[LOCATION_VALUE_SIZE];
+
+void name_jar(const char *jar) { copy_bounded(miss_jar, sizeof miss_jar, jar); }
+
+bool miss_by(DetectFinding finding) {
+  miss = finding;
+  if (finding == FOUND_NOTHING) miss_jar[0] = '\0';
+  return false;
+}
+
 /* The entry test on an open archive. test->entry points into buffer, which
-** the reading overwrites, so it is used only before the entry is opened. */
+** the reading overwrites, so it is used only before the entry is opened.
+** An entry that is missing or of neither size or checksum is another
+** release's class; one that cannot be read is a damaged jar. */
 bool entry_matches(zip_t *archive, char *buffer, const ZipCksumTest *test) {
   zip_int64_t index = zip_name_locate(archive, test->entry, 0);
-  if (index < 0) return false;
+  if (index < 0) return miss_by(FOUND_OTHER_CLASSES);
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive, (zip_uint64_t)index, 0, &stat) < 0) return false;
-  if (!(stat.valid & ZIP_STAT_SIZE)) return false;
+  if (zip_stat_index(archive, (zip_uint64_t)index, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+    return miss_by(FOUND_UNREADABLE_JAR);
   zip_uint64_t size = stat.size;
-  if (size != test->size1 && size != test->size2) return false;
+  if (size != test->size1 && size != test->size2) return miss_by(FOUND_OTHER_CLASSES);
   zip_file_t *file = zip_fopen_index(archive, (zip_uint64_t)index, 0);
-  if (!file) return false;
+  if (!file) return miss_by(FOUND_UNREADABLE_JAR);
   uint32_t crc = 0;
   bool read_ok = read_entry_cksum(file, buffer, size, &crc);
   zip_fclose(file);
-  if (!read_ok) return false;
+  if (!read_ok) return miss_by(FOUND_UNREADABLE_JAR);
   /* Always the stat size: a short entry then cannot reach the number. */
   uint32_t sum = cksum_finish(crc, size);
-  return sum == test->cksum1 || sum == test->cksum2;
+  if (sum == test->cksum1 || sum == test->cksum2) return true;
+  return miss_by(FOUND_OTHER_CLASSES);
 }
 
-/* buffer holds folder + value; value starts at value. */
+/* buffer holds folder + value; value starts at value. A jar that does not
+** open as a consistent archive is damaged. */
 bool zipcksum_passes(char *buffer, char *value, OpenArchive *open) {
   ZipCksumTest test;
-  if (!zipcksum_parse(value, &test)) return false;
+  if (!zipcksum_parse(value, &test)) return miss_by(FOUND_NOTHING);
+  name_jar(test.jar);
   zip_t *archive = open_archive(open, buffer);
-  return archive && entry_matches(archive, buffer, &test);
+  if (!archive) return miss_by(FOUND_UNREADABLE_JAR);
+  return entry_matches(archive, buffer, &test);
 }
 
 bool test_passes(TestKind kind, char *buffer, char *value, OpenArchive *open) {
   switch (kind) {
-    case TEST_DIR: return dir_exists(buffer);
-    case TEST_FILE: return file_readable(buffer);
-    case TEST_ZIPFILE: return open_archive(open, buffer) != nullptr;
+    case TEST_DIR: return dir_exists(buffer) || miss_by(FOUND_NOTHING);
+    case TEST_FILE: return file_readable(buffer) || miss_by(FOUND_NOTHING);
+    case TEST_ZIPFILE:
+      name_jar(value);
+      return open_archive(open, buffer) != nullptr || miss_by(FOUND_UNREADABLE_JAR);
     case TEST_ZIPCKSUM: return zipcksum_passes(buffer, value, open);
   }
   return false;
@@ -205,6 +227,7 @@ namespace {
 
 /* criteria_match with the archive kept open in open between calls. */
 int criteria_match_in(const char *folder, int index, OpenArchive *open) {
+  miss_by(FOUND_NOTHING);
   if (!folder || index < 0 || index > PAYLOAD_COUNT - 1) return 0;
   const char *data = reinterpret_cast<const char *>(payload_data[index]);
   size_t size = payload_size[index];
@@ -228,17 +251,50 @@ int criteria_match(const char *folder, int index) {
   return match;
 }
 
+namespace {
+
+DetectFinding finding;
+int finding_criteria = -1;
+char finding_jar[LOCATION_VALUE_SIZE];
+
+/* Keeps the furthest a release came: its files there, then its jar. */
+void note_miss(int index) {
+  if (finding_criteria >= 0 && miss <= finding) return;
+  finding = miss;
+  finding_criteria = index;
+  copy_bounded(finding_jar, sizeof finding_jar, miss_jar);
+}
+
+}  // namespace
+
 int detect_version(const char *folder) {
+  finding = FOUND_NOTHING;
+  finding_criteria = -1;
+  finding_jar[0] = '\0';
   OpenArchive open = {};
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     int length = criteria_version_length(i);
-    if (length < 0 || !criteria_match_in(folder, i, &open)) continue;
+    if (length < 0) continue;
+    if (!criteria_match_in(folder, i, &open)) {
+      note_miss(i);
+      continue;
+    }
     close_archive(&open);
+    finding = FOUND_RELEASE;
+    finding_criteria = i;
+    finding_jar[0] = '\0';
     record_version(payload_name[i], length);
     return 1;
   }
   close_archive(&open);
+  if (finding == FOUND_NOTHING) finding_criteria = -1;
   version_prefix[0] = '\0';
   version_prefix_len = 0;
   return 0;
+}
+
+DetectFinding detect_finding(int *criteria, const char **jar) {
+  if (criteria) *criteria = finding_criteria;
+  if (jar) *jar = finding_jar;
+  return finding;
 }

@@ -9,6 +9,9 @@
 **   - criteria_match evaluates one criteria file against one folder;
 **   - zipcksum_parse splits the value of a "zipcksum:" test;
 **   - cksum_update / cksum_finish compute the checksum of POSIX cksum;
+**   - detect_finding says how far the last detection came;
+**   - classify_folder (folder_facts.cpp) tells from that what kind of
+**     folder it was, for the folder page;
 **   - location_lookup reads a key of the detected release's locations.txt.
 **
 ** Tests never write last_error_text: a failing test only means "not this
@@ -34,6 +37,20 @@ enum { CRITERIA_BUFFER_SIZE = 772, LOCATION_VALUE_SIZE = 256 };
 ** working folder). 1 and version_prefix set when a release matches; 0 and
 ** version_prefix emptied otherwise. */
 int detect_version(const char *folder);
+
+/* How far the folder detect_version tested last came, furthest first:
+** a release matched (version_prefix names it); the files and folders of a
+** release are there but a jar it tests does not open as a consistent
+** archive, or a tested class in it cannot be read; they are there and the
+** jar reads, but a tested class is missing or neither stock nor patched
+** (another release's); no release's files are all there. */
+enum DetectFinding { FOUND_NOTHING, FOUND_OTHER_CLASSES, FOUND_UNREADABLE_JAR, FOUND_RELEASE };
+
+/* The finding of the last detect_version call, with the payload index of
+** the criteria file it concerns (-1 for FOUND_NOTHING) and, for the two jar
+** findings, the jar the failing test named (relative to the folder; "" else,
+** valid until the next call). Either pointer may be null. */
+DetectFinding detect_finding(int *criteria, const char **jar);
 
 /* 1 when every test of the criteria file at payload index passes for
 ** folder, else 0 (also for an index outside the table). */
@@ -61,6 +78,40 @@ int zipcksum_parse(char *value, ZipCksumTest *test);
 ** length. Bytes are read as unsigned. */
 uint32_t cksum_update(uint32_t crc, const void *bytes, size_t count);
 uint32_t cksum_finish(uint32_t crc, uint64_t length);
+
+/* ---- the kind of a highlighted folder ------------------------------ */
+
+/* What the folder page tells of a folder (folder_facts.cpp). */
+enum FolderKind {
+  FOLDER_PLAIN,         /* not an Arduino folder, or the drive list */
+  FOLDER_OTHER_RELEASE, /* an Arduino folder of a release not supported */
+  FOLDER_DAMAGED_JAR,   /* a supported release's files; its jar cannot be read */
+  FOLDER_RELEASE        /* a supported release, named by version_prefix */
+};
+
+enum { RELEASE_LINE_SIZE = 81 };
+
+struct FolderFacts {
+  FolderKind kind;
+  /* FOLDER_DAMAGED_JAR: the jar, relative to the folder. */
+  char jar[LOCATION_VALUE_SIZE];
+  /* FOLDER_OTHER_RELEASE: the first line of its revisions.txt, the
+  ** release's own name; "" when there is none. */
+  char release_line[RELEASE_LINE_SIZE];
+};
+
+/* Classifies folder, which detect_version has just tested, from what it
+** found. A folder no release's files match is an Arduino folder of another
+** release when it holds revisions.txt and lib/pde.jar, which every Arduino
+** IDE release carries. Reads nothing but those two files (revisions.txt's
+** first bytes), and only when detection found no release. */
+void classify_folder(const char *folder, FolderFacts *facts);
+
+/* The first line of length bytes of text into line (size bytes): no byte
+** order mark, no blanks around it; it ends at a line end or any other
+** control character and is cut at size - 1 bytes, never inside a UTF-8
+** sequence. */
+void first_text_line(const char *text, size_t length, char *line, size_t size);
 
 /* Value of key in the detected release's locations.txt, in a static
 ** buffer of LOCATION_VALUE_SIZE bytes; null when no release is detected, the key is null or

@@ -28,6 +28,12 @@ int plat_path_kind(const char *path);
 /* Size in bytes of the file at path; -1 when it cannot be queried. */
 int plat_file_size(const char *path, long long *size);
 
+/* Reads the first bytes of the regular file at path, at most size of
+** them, into buf; the number read, or -1 when nothing regular is there or
+** it cannot be read. Never waits on a FIFO or a device: the file is opened
+** without blocking and checked before anything is read. */
+long plat_read_start(const char *path, char *buf, size_t size);
+
 /* Deletes a file. */
 int plat_remove_file(const char *path);
 

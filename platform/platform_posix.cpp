@@ -39,6 +39,23 @@ int plat_file_size(const char *path, long long *size) {
   return 0;
 }
 
+long plat_read_start(const char *path, char *buf, size_t size) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  long total = 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) total = -1;
+  while (total >= 0 && (size_t)total < size) {
+    ssize_t got = read(fd, buf + total, size - (size_t)total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) total = -1;
+    if (got <= 0) break;
+    total += (long)got;
+  }
+  close(fd);
+  return total;
+}
+
 int plat_remove_file(const char *path) { return unlink(path) == 0 ? 0 : -1; }
 
 int plat_replace_file(const char *from, const char *to) {

@@ -115,6 +115,26 @@ int plat_file_size(const char *path, long long *size) {
   return 0;
 }
 
+/* Opening a named pipe or a device does not wait; only a disk file is
+** read. */
+long plat_read_start(const char *path, char *buf, size_t size) {
+  WidePath wide;
+  if (!widen_path(path, &wide)) return -1;
+  HANDLE h = CreateFileW(wide.text, GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  long total = GetFileType(h) == FILE_TYPE_DISK ? 0 : -1;
+  while (total >= 0 && (size_t)total < size) {
+    DWORD want = (DWORD)(size - (size_t)total > 65536 ? 65536 : size - (size_t)total), got = 0;
+    if (!ReadFile(h, buf + total, want, &got, NULL)) total = -1;
+    if (total < 0 || got == 0) break;
+    total += (long)got;
+  }
+  CloseHandle(h);
+  return total;
+}
+
 int plat_remove_file(const char *path) {
   WidePath wide;
   return widen_path(path, &wide) && DeleteFileW(wide.text) ? 0 : -1;

@@ -49,6 +49,9 @@ int criteria_index(const std::string &version) {
   return payload_find((version + CRITERIA_MARKER).c_str());
 }
 
+/* True when index is the payload index of a criteria file. */
+bool is_criteria_index(int index) { return criteria_version_length(index) >= 0; }
+
 std::vector<std::string> criteria_lines(const std::string &version) {
   std::vector<std::string> lines;
   std::string text = entry_text(criteria_index(version));
@@ -342,6 +345,167 @@ TEST(DetectVersion, EachCallOpensTheJarAfresh) {
                   fs::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(detect_version(dir.c_str()), j.second) << j.first;
+  }
+}
+
+/* Every state of every release: detection's answer, and how far it came,
+** which the folder page words. A jar that does not open, or a tested class
+** that cannot be read, is a damaged jar; a jar that reads but holds other
+** classes is another release's. */
+TEST(DetectFinding, EveryStateOfEveryRelease) {
+  struct Case {
+    const char *state;
+    DetectFinding finding;
+  };
+  const Case cases[] = {
+      {"stock", FOUND_RELEASE},          {"patched", FOUND_RELEASE},
+      {"half", FOUND_RELEASE},           {"cross", FOUND_RELEASE},
+      {"missing-file", FOUND_NOTHING},   {"missing-dir", FOUND_NOTHING},
+      {"corrupt-jar", FOUND_UNREADABLE_JAR}, {"damaged-entry", FOUND_UNREADABLE_JAR},
+      {"locked-entry", FOUND_UNREADABLE_JAR}, {"no-entry", FOUND_OTHER_CLASSES},
+      {"wrong-size", FOUND_OTHER_CLASSES},   {"wrong-cksum", FOUND_OTHER_CLASSES},
+  };
+  mark_error_text();
+  for (const std::string &v : shipped_versions()) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(v + " " + c.state);
+      std::string dir = make_ide(v, c.state);
+      bool found = c.finding == FOUND_RELEASE;
+      EXPECT_EQ(detect_version(dir.c_str()), found ? 1 : 0);
+      EXPECT_EQ(std::string(version_prefix), found ? v : "");
+      int criteria = -2;
+      const char *jar = nullptr;
+      EXPECT_EQ(detect_finding(&criteria, &jar), c.finding);
+      ASSERT_NE(jar, nullptr);
+      bool about_jar = c.finding == FOUND_UNREADABLE_JAR || c.finding == FOUND_OTHER_CLASSES;
+      EXPECT_EQ(std::string(jar), about_jar ? "lib/pde.jar" : "");
+      if (found) {
+        EXPECT_EQ(criteria, criteria_index(v));
+      } else if (c.finding == FOUND_NOTHING) {
+        EXPECT_EQ(criteria, -1);
+      } else {
+        EXPECT_TRUE(is_criteria_index(criteria)) << criteria;
+      }
+    }
+  }
+  EXPECT_EQ(detect_version(fresh_path("plain").c_str()), 0);
+  EXPECT_EQ(detect_finding(nullptr, nullptr), FOUND_NOTHING);
+  EXPECT_TRUE(error_text_untouched());
+}
+
+/* A later detection's finding replaces the earlier one, and a release
+** found after another release's jar failed is a release. */
+TEST(DetectFinding, FollowsTheLastDetection) {
+  std::string rc2 = make_ide("1.0-rc2", "stock");
+  std::string damaged = make_ide("1.0-rc1", "corrupt-jar");
+  EXPECT_EQ(detect_version(damaged.c_str()), 0);
+  EXPECT_EQ(detect_finding(nullptr, nullptr), FOUND_UNREADABLE_JAR);
+  int criteria = -2;
+  EXPECT_EQ(detect_version(rc2.c_str()), 1);
+  EXPECT_EQ(detect_finding(&criteria, nullptr), FOUND_RELEASE);
+  EXPECT_EQ(criteria, criteria_index("1.0-rc2"));
+  EXPECT_EQ(detect_version((rc2 + "lib/").c_str()), 0);
+  EXPECT_EQ(detect_finding(&criteria, nullptr), FOUND_NOTHING);
+  EXPECT_EQ(criteria, -1);
+}
+
+/* ---- the kind of a folder ------------------------------------------- */
+
+/* classify_folder after detection: the release's own name from the first
+** line of revisions.txt; a folder no release's files match is another
+** release's when it holds both marks, and a mark that is not a regular
+** file counts as absent. */
+TEST(ClassifyFolder, KindsAndTheReleasesOwnName) {
+  struct Case {
+    const char *what;
+    const char *version, *state; /* a fixture, or null for a plain folder */
+    const char *revisions;       /* revisions.txt, null for none */
+    bool jar_mark;               /* plain folder: a lib/pde.jar */
+    FolderKind kind;
+    const char *line;
+  };
+  const Case cases[] = {
+      {"release", "1.0-rc2", "stock", "ARDUINO 1.0-rc2\n", false, FOLDER_RELEASE, ""},
+      {"damaged", "0022", "corrupt-jar", nullptr, false, FOLDER_DAMAGED_JAR, ""},
+      {"other classes", "1.0-rc2", "wrong-cksum", "ARDUINO 1.0.5 - 2013.05.15\r\n\n* fixed\n",
+       false, FOLDER_OTHER_RELEASE, "ARDUINO 1.0.5 - 2013.05.15"},
+      {"other classes, no name", "1.0-rc1", "wrong-size", nullptr, false, FOLDER_OTHER_RELEASE, ""},
+      {"later layout", nullptr, nullptr, "\xEF\xBB\xBF  ARDUINO 1.8.19  \nmore", true,
+       FOLDER_OTHER_RELEASE, "ARDUINO 1.8.19"},
+      {"later layout, empty name", nullptr, nullptr, "", true, FOLDER_OTHER_RELEASE, ""},
+      {"revisions only", nullptr, nullptr, "ARDUINO 1.8.19\n", false, FOLDER_PLAIN, ""},
+      {"jar only", nullptr, nullptr, nullptr, true, FOLDER_PLAIN, ""},
+      {"missing file", "0022", "missing-file", nullptr, false, FOLDER_PLAIN, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = c.version ? make_ide(c.version, c.state) : fresh_path("plain") + "/";
+    fs::create_directories(dir + "lib");
+    if (c.revisions) ASSERT_TRUE(write_text(dir + "revisions.txt", c.revisions));
+    if (c.jar_mark) ASSERT_TRUE(write_text(dir + "lib/pde.jar", "not even a zip"));
+    detect_version(dir.c_str());
+    FolderFacts facts;
+    memset(&facts, 'x', sizeof facts);
+    classify_folder(dir.c_str(), &facts);
+    EXPECT_EQ(facts.kind, c.kind);
+    EXPECT_EQ(std::string(facts.release_line), c.line);
+    EXPECT_EQ(std::string(facts.jar), c.kind == FOLDER_DAMAGED_JAR ? "lib/pde.jar" : "");
+  }
+  /* The drive list: detection looked at the working folder. */
+  FolderFacts facts;
+  classify_folder("", &facts);
+  EXPECT_EQ(facts.kind, FOLDER_PLAIN);
+}
+
+TEST(ClassifyFolder, MarksThatAreNoRegularFileAreAbsentAndNeverWaitedFor) {
+  SKIP_ON_WINDOWS("makes FIFOs with coreutils mkfifo");
+  std::string dir = fresh_path("fifo") + "/";
+  fs::create_directories(dir + "lib/pde.jar"); /* a folder where the jar goes */
+  ASSERT_EQ(support::run_command("mkfifo " + support::quote_arg(dir + "revisions.txt")), 0);
+  detect_version(dir.c_str());
+  FolderFacts facts;
+  classify_folder(dir.c_str(), &facts);
+  EXPECT_EQ(facts.kind, FOLDER_PLAIN);
+  fs::remove(dir + "lib/pde.jar");
+  ASSERT_TRUE(write_text(dir + "lib/pde.jar", "jar"));
+  detect_version(dir.c_str());
+  classify_folder(dir.c_str(), &facts);
+  EXPECT_EQ(facts.kind, FOLDER_PLAIN) << "a FIFO is no revisions.txt";
+  std::string other = make_ide("1.0-rc2", "wrong-cksum");
+  ASSERT_EQ(support::run_command("mkfifo " + support::quote_arg(other + "revisions.txt")), 0);
+  detect_version(other.c_str());
+  classify_folder(other.c_str(), &facts);
+  EXPECT_EQ(facts.kind, FOLDER_OTHER_RELEASE);
+  EXPECT_STREQ(facts.release_line, "");
+}
+
+TEST(FirstTextLine, EndsAtControlsAndCutsWholeCharacters) {
+  struct Case {
+    std::string text;
+    size_t size;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"ARDUINO 1.0.5 - 2013.05.15\nrest", 81, "ARDUINO 1.0.5 - 2013.05.15"},
+      {"ARDUINO 1.0.5\r\n", 81, "ARDUINO 1.0.5"},
+      {"\xEF\xBB\xBF" "ARDUINO", 81, "ARDUINO"},
+      {"   padded   \n", 81, "padded"},
+      {"tab\tafter", 81, "tab"},
+      {"del\x7f", 81, "del"},
+      {"", 81, ""},
+      {"\n", 81, ""},
+      {"abcdef", 4, "abc"},
+      {"ab\xC3\xA9", 4, "ab"},   /* the two bytes of e-acute do not fit after "ab" */
+      {"a\xC3\xA9z", 4, "a\xC3\xA9"},
+      {"a\xE2\x80\xA6z", 4, "a"},
+      {"ab  cd", 4, "ab"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    char line[81];
+    memset(line, 'x', sizeof line);
+    first_text_line(c.text.data(), c.text.size(), line, c.size);
+    EXPECT_EQ(std::string(line), c.line);
   }
 }
 

@@ -31,6 +31,7 @@
 
 #include "detect.h"
 #include "platform.h"
+#include "install.h"
 #include "test_support.h"
 #include "test_ui_pages_support.h"
 #include "ui.h"
@@ -252,12 +253,32 @@ private:
 /* ---- the page as built ----------------------------------------------------- */
 
 /* Between the five header widgets and the footer rule and buttons come
-** exactly the menu and the browser. */
-TEST(FolderBody, MenuAndBrowserBetweenHeaderAndFooter) {
-  ASSERT_EQ(folder_page->children(), 5 + 2 + 1 + 3);
+** exactly the menu, the browser and the status under it, which lies
+** inside the frame and covers no other widget. */
+TEST(FolderBody, MenuBrowserAndStatusBetweenHeaderAndFooter) {
+  ASSERT_EQ(folder_page->children(), 5 + 3 + 1 + 3);
   EXPECT_EQ(folder_page->child(5), path_menu);
   EXPECT_EQ(folder_page->child(6), folder_browser);
-  EXPECT_EQ(folder_page->child(10), folder_next);
+  EXPECT_EQ(folder_page->child(7), folder_status);
+  EXPECT_EQ(folder_page->child(11), folder_next);
+
+  ASSERT_NE(folder_status, nullptr);
+  EXPECT_EQ(folder_status->box(), FL_NO_BOX);
+  EXPECT_EQ(folder_status->x(), 32);
+  EXPECT_EQ(folder_status->w(), 436);
+  EXPECT_GE(folder_status->y(), folder_browser->y() + folder_browser->h());
+  EXPECT_LE(folder_status->y() + folder_status->h(), 312) << "the footer rule";
+  EXPECT_EQ(folder_status->align(), FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  fl_font(folder_status->labelfont(), folder_status->labelsize());
+  EXPECT_GE(folder_status->h(), 2 * fl_height()) << "room for two lines";
+  for (int i = 0; i < folder_page->children(); i++) {
+    Fl_Widget *w = folder_page->child(i);
+    if (w == folder_status || i < 5) continue; /* the header lies above */
+    bool apart = w->y() >= folder_status->y() + folder_status->h() ||
+                 w->y() + w->h() <= folder_status->y() || w->x() >= folder_status->x() + folder_status->w() ||
+                 w->x() + w->w() <= folder_status->x();
+    EXPECT_TRUE(apart) << "child " << i << " overlaps the status";
+  }
 
   Fl_Choice *menu = dynamic_cast<Fl_Choice *>(folder_page->child(5));
   ASSERT_NE(menu, nullptr);
@@ -272,7 +293,7 @@ TEST(FolderBody, MenuAndBrowserBetweenHeaderAndFooter) {
   EXPECT_EQ(browser->x(), 32);
   EXPECT_EQ(browser->y(), 112);
   EXPECT_EQ(browser->w(), 436);
-  EXPECT_EQ(browser->h(), 186);
+  EXPECT_EQ(browser->h(), 150); /* shortened to leave room for the status */
   EXPECT_EQ(browser->label(), nullptr);
   EXPECT_EQ(browser->type(), FL_HOLD_BROWSER);
   EXPECT_EQ(browser->filetype(), Fl_File_Browser::DIRECTORIES);
@@ -717,6 +738,152 @@ TEST(FolderHidden, HiddenAndSystemAttributesAreLeftOutOnWindows) {
     EXPECT_TRUE(support::remove_tree(path)) << path;
   }
   go_to(documents);
+}
+
+/* ---- the status under the list --------------------------------------- */
+
+const char *const all_states[] = {"stock",       "patched",    "half",        "cross",
+                                  "missing-file", "missing-dir", "corrupt-jar", "no-entry",
+                                  "wrong-size",  "wrong-cksum", "damaged-entry", "locked-entry"};
+const char *const all_releases[] = {"0022", "1.0-rc1", "1.0-rc2"};
+
+const std::string plain_hint =
+    "Not an Arduino folder: highlight the folder that holds the Arduino IDE.";
+const std::string damaged_jar =
+    "This Arduino folder's lib/pde.jar is damaged or cannot be read. Reinstall the Arduino IDE.";
+
+std::string unsupported(const std::string &name) {
+  return "An Arduino folder of a release this installer does not support" +
+         (name.empty() ? std::string() : ": " + name) + ". Supported: 0022, 1.0-rc1, 1.0-rc2.";
+}
+
+std::string status_shown() { return folder_status->label() ? folder_status->label() : "(none)"; }
+
+/* What the status says of each state of a release's fixture folder. */
+std::string status_of_state(const std::string &release, const std::string &state) {
+  if (state == "stock" || state == "patched" || state == "half" || state == "cross")
+    return "Arduino " + release + " found.";
+  if (state == "missing-file" || state == "missing-dir") return plain_hint;
+  if (state == "corrupt-jar" || state == "damaged-entry" || state == "locked-entry")
+    return damaged_jar;
+  return unsupported("");
+}
+
+/* Highlights name in the folder the page lists and checks the status, that
+** it fits its two lines, and Next. */
+void expect_status(const std::string &name, const std::string &status, bool next) {
+  SCOPED_TRACE(name);
+  highlight(name);
+  EXPECT_EQ(status_shown(), status);
+  EXPECT_LE(folder_status_lines(status_shown().c_str()), 2);
+  EXPECT_EQ(folder_next->active() != 0, next);
+}
+
+/* Every release in every state, highlighted through the browser: the
+** status words detection's finding, and detection's own answer is what it
+** always was (the release for the four good states, nothing else). */
+TEST(FolderStatus, EveryStateOfEveryRelease) {
+  const std::string dir = temp_root + "/states/";
+  for (const char *release : all_releases)
+    for (const char *state : all_states)
+      ASSERT_TRUE(make_ide(release, state, dir + release + "-" + state));
+  go_to(dir);
+  for (const char *release : all_releases) {
+    for (const char *state : all_states) {
+      std::string expected = status_of_state(release, state);
+      bool found = expected == "Arduino " + std::string(release) + " found.";
+      expect_status(std::string(release) + "-" + state + "/", expected, found);
+      EXPECT_STREQ(version_prefix, found ? release : "");
+    }
+  }
+}
+
+/* An Arduino folder of another release names it with the first line of its
+** revisions.txt: a supported layout with other classes, or any folder
+** holding revisions.txt and lib/pde.jar. A name too long for two lines is
+** cut with an ellipsis; an '@' in it is shown, not read as a symbol. */
+TEST(FolderStatus, AnotherReleaseNamesItself) {
+  const std::string dir = temp_root + "/others/";
+  ASSERT_TRUE(make_ide("1.0-rc2", "wrong-cksum", dir + "arduino-1.0.5"));
+  ASSERT_TRUE(support::write_file(dir + "arduino-1.0.5/revisions.txt",
+                                  "ARDUINO 1.0.5 - 2013.05.15\r\n\n[core]\n"));
+  const std::string long_name = "ARDUINO " + std::string(72, 'W');
+  struct Later {
+    const char *name, *revisions;
+  } later[] = {{"arduino-1.8.19", "ARDUINO 1.8.19 - 2021.12.20\n"},
+               {"arduino-at", "ARDUINO @1.8 @\n"},
+               {"arduino-long", nullptr},
+               {"arduino-no-jar", "ARDUINO 1.6.0\n"}};
+  for (const Later &l : later) {
+    make_dirs(dir + l.name + "/lib");
+    ASSERT_TRUE(support::write_file(dir + l.name + "/revisions.txt",
+                                    l.revisions ? l.revisions : long_name + "\n"));
+    if (strcmp(l.name, "arduino-no-jar") != 0)
+      ASSERT_TRUE(support::write_file(dir + l.name + "/lib/pde.jar", "a later IDE's jar"));
+  }
+  go_to(dir);
+  expect_status("arduino-1.0.5/", unsupported("ARDUINO 1.0.5 - 2013.05.15"), false);
+  expect_status("arduino-1.8.19/", unsupported("ARDUINO 1.8.19 - 2021.12.20"), false);
+  expect_status("arduino-at/", unsupported("ARDUINO @@1.8 @@"), false);
+  expect_status("arduino-no-jar/", plain_hint, false);
+
+  highlight("arduino-long/");
+  std::string shown = status_shown();
+  const std::string ellipsis = "\xE2\x80\xA6";
+  size_t cut = shown.find(ellipsis);
+  ASSERT_NE(cut, std::string::npos) << shown;
+  const std::string head = unsupported("").substr(0, unsupported("").find('.')) + ": ";
+  ASSERT_EQ(shown.compare(0, head.size(), head), 0) << shown;
+  std::string kept = shown.substr(head.size(), cut - head.size());
+  EXPECT_GT(kept.size(), 8u);
+  EXPECT_EQ(long_name.compare(0, kept.size(), kept), 0) << kept;
+  EXPECT_EQ(shown.substr(cut), ellipsis + ". Supported: 0022, 1.0-rc1, 1.0-rc2.");
+  EXPECT_EQ(folder_status_lines(shown.c_str()), 2);
+  /* one more character of the name would not fit */
+  std::string longer = head + long_name.substr(0, kept.size() + 1) + shown.substr(cut);
+  EXPECT_GT(folder_status_lines(longer.c_str()), 2);
+}
+
+/* A recognised folder whose path leaves no room for the install's longest
+** path: the status says by how much, Next stays inactive, and detection
+** still names the release. One character less and it installs. */
+TEST(FolderStatus, PathTooLongForTheInstall) {
+  const std::string base = temp_root + "/long/";
+  ASSERT_TRUE(make_ide("1.0-rc2", "stock", base + "probe"));
+  ASSERT_EQ(detect_version((base + "probe/").c_str()), 1);
+  const int longest = install_longest_path(nullptr, 0);
+  ASSERT_GT(longest, 40);
+  for (int over : {12, 1, 0}) {
+    SCOPED_TRACE(over);
+    std::string parent = base + "o" + std::to_string(over) + "/";
+    while (parent.size() + 60 < (size_t)(PATH_SIZE - 1 - longest + over)) parent += "deeper/";
+    size_t name_length = PATH_SIZE - 1 - longest + over - parent.size() - 1;
+    std::string name = std::string(name_length, 'n');
+    ASSERT_TRUE(make_ide("1.0-rc2", "stock", parent + name));
+    ASSERT_EQ(parent.size() + name.size() + 1 + longest, (size_t)(PATH_SIZE - 1 + over));
+    go_to(parent);
+    std::string expected = "Arduino 1.0-rc2 found.";
+    if (over > 0)
+      expected = "Arduino 1.0-rc2 found, but its path is " + std::to_string(over) + " character" +
+                 (over == 1 ? "" : "s") +
+                 " too long for the files to install. Move the Arduino IDE to a shorter path.";
+    expect_status(name + "/", expected, over == 0);
+    EXPECT_STREQ(version_prefix, "1.0-rc2");
+  }
+}
+
+/* A plain folder gets the hint; the drive list and a folder too long to
+** choose get nothing. */
+TEST(FolderStatus, PlainFoldersAndTheDriveList) {
+  go_to(documents);
+  expect_status("Sketches/", plain_hint, false);
+  go_to(documents + "Sketches/");
+  EXPECT_EQ(status_shown(), plain_hint);
+  SKIP_ON_WINDOWS("picks the POSIX drive list");
+  std::vector<std::string> items = menu_items();
+  pick_menu((int)items.size() - 1);
+  EXPECT_EQ(status_shown(), "");
+  EXPECT_FALSE(folder_next->active());
 }
 
 /* ---- real events --------------------------------------------------------- */

@@ -1,16 +1,22 @@
 /*
 ** The Arduino folder page: a folder browser under a menu of the current
-** folder's ancestors. Every selection, double click or menu jump sets
-** arduino_dir and runs version detection on it; folder_next is active
-** exactly when a release is recognised in a non-empty folder, so nothing
-** is ever installed relative to the program's working folder.
+** folder's ancestors, and below it a status of one or two lines. Every
+** selection, double click or menu jump sets arduino_dir and runs version
+** detection on it; folder_next is active exactly when a release is
+** recognised in a non-empty folder (so nothing is ever installed relative
+** to the program's working folder) whose path leaves room for every file
+** the install writes. The status says what was found, or why Next stays
+** inactive.
 */
+#include <stdio.h>
 #include <string.h>
 
 #include <FL/Fl.H>
 #include <FL/filename.H>
+#include <FL/fl_draw.H>
 
 #include "detect.h"
+#include "install.h"
 #include "platform.h"
 #include "ui.h"
 
@@ -18,6 +24,10 @@ char browse_dir[PATH_SIZE];
 char arduino_dir[PATH_SIZE];
 Fl_Choice *path_menu;
 Fl_File_Browser *folder_browser;
+Fl_Box *folder_status;
+
+enum { BODY_X = 32, BODY_W = 436, BROWSER_Y = 112, BROWSER_H = 150,
+       STATUS_Y = 266, STATUS_H = 42, STATUS_FONT_SIZE = 12, STATUS_LINES = 2 };
 
 /* Turns a folder path as the system reports it into the page's form:
 ** '/' separators and a trailing '/'. -1, leaving path as it was, when it
@@ -104,14 +114,89 @@ static void load_browser(void) {
   filter_hidden_entries();
 }
 
+/* ---- the status ---------------------------------------------------- */
+
+static char status_text[FOLDER_STATUS_SIZE];
+
+/* Copies text into out (size bytes) with every '@' doubled, so that the
+** label shows it as it is instead of reading a symbol. */
+static void label_escaped(char *out, size_t size, const char *text) {
+  size_t n = 0;
+  for (const char *p = text; *p && n + 2 < size; p++) {
+    if (*p == '@') out[n++] = '@';
+    out[n++] = *p;
+  }
+  out[n] = '\0';
+}
+
+static void compose_status(char *text, size_t size, const FolderFacts &facts, int overflow,
+                           const char *release_line) {
+  char line[2 * RELEASE_LINE_SIZE + 8];
+  text[0] = '\0';
+  if (!arduino_dir[0]) return; /* the drive list */
+  switch (facts.kind) {
+    case FOLDER_RELEASE:
+      if (overflow <= 0)
+        snprintf(text, size, "Arduino %s found.", version_prefix);
+      else
+        snprintf(text, size,
+                 "Arduino %s found, but its path is %d character%s too long for the files to "
+                 "install. Move the Arduino IDE to a shorter path.",
+                 version_prefix, overflow, overflow == 1 ? "" : "s");
+      break;
+    case FOLDER_DAMAGED_JAR:
+      label_escaped(line, sizeof line, facts.jar);
+      snprintf(text, size,
+               "This Arduino folder's %s is damaged or cannot be read. Reinstall the Arduino IDE.",
+               line);
+      break;
+    case FOLDER_OTHER_RELEASE:
+      label_escaped(line, sizeof line, release_line);
+      snprintf(text, size, "An Arduino folder of a release this installer does not support%s%s. "
+               "Supported: %s.", line[0] ? ": " : "", line, supported_versions_text());
+      break;
+    case FOLDER_PLAIN:
+      snprintf(text, size, "Not an Arduino folder: highlight the folder that holds the Arduino IDE.");
+      break;
+  }
+}
+
+/* Lines the text takes in the status box, wrapped as the box draws it. */
+int folder_status_lines(const char *text) {
+  fl_font(folder_status->labelfont(), folder_status->labelsize());
+  int w = folder_status->w() - 6, h = 0; /* an inside label keeps 3 pixels each side */
+  fl_measure(text, w, h);
+  return h / fl_height();
+}
+
+/* Shortens the release's own name, a character at a time with an
+** ellipsis, until the status fits its lines. */
+static void show_status(const FolderFacts &facts, int overflow) {
+  char release_line[RELEASE_LINE_SIZE + 4];
+  copy_bounded(release_line, sizeof release_line, facts.release_line);
+  size_t keep = strlen(release_line);
+  compose_status(status_text, sizeof status_text, facts, overflow, release_line);
+  while (keep > 0 && folder_status_lines(status_text) > STATUS_LINES) {
+    do keep--; while (keep > 0 && (release_line[keep] & 0xC0) == 0x80);
+    strcpy(release_line + keep, "\xE2\x80\xA6"); /* U+2026, the ellipsis */
+    compose_status(status_text, sizeof status_text, facts, overflow, release_line);
+  }
+  folder_status->label(status_text);
+  folder_status->redraw();
+}
+
 /* The empty path is the drive list: detection resolves it against the
 ** working folder, which is never a place to install into. */
 void update_folder_next(void) {
   int found = detect_version(arduino_dir);
-  if (found && arduino_dir[0])
+  FolderFacts facts;
+  classify_folder(arduino_dir, &facts);
+  int overflow = found ? install_path_overflow(arduino_dir) : 0;
+  if (found && arduino_dir[0] && overflow <= 0)
     folder_next->activate();
   else
     folder_next->deactivate();
+  show_status(facts, overflow);
 }
 
 void on_browser_select(Fl_Widget *, void *) {
@@ -152,9 +237,13 @@ void build_folder_body(void) {
   copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
   path_menu = new Fl_Choice(32, 75, 436, 30);
   rebuild_path_menu();
-  folder_browser = new Fl_File_Browser(32, 112, 436, 186);
+  folder_browser = new Fl_File_Browser(BODY_X, BROWSER_Y, BODY_W, BROWSER_H);
   folder_browser->type(FL_HOLD_BROWSER);
   folder_browser->filetype(Fl_File_Browser::DIRECTORIES);
   load_browser();
   folder_browser->callback(on_browser_select);
+  folder_status = new Fl_Box(FL_NO_BOX, BODY_X, STATUS_Y, BODY_W, STATUS_H, status_text);
+  folder_status->labelfont(FL_HELVETICA);
+  folder_status->labelsize(STATUS_FONT_SIZE);
+  folder_status->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
 }

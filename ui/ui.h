@@ -19,6 +19,16 @@ extern Fl_Button *driver_back, *driver_cancel, *driver_next;
 extern Fl_Button *folder_next;
 extern Fl_Button *install_back, *install_button, *install_cancel;
 
+/* Each page's default button (Next, or what stands in its place), which
+** Enter presses, and its Cancel (Done on the finish page), which Escape
+** presses; by page position in the wizard. */
+enum { PAGE_COUNT = 6 };
+extern Fl_Button *page_default_button[PAGE_COUNT], *page_cancel_button[PAGE_COUNT];
+
+/* Puts Enter, Escape and Tab to the pages' use (keys.cpp); build_interface
+** calls it. */
+void install_wizard_keys(void);
+
 /* Builds the window and all six pages (not shown yet). */
 void build_interface(void);
 
@@ -31,8 +41,8 @@ void on_back(Fl_Widget *, void *);
 void on_next(Fl_Widget *, void *);
 void on_cancel(Fl_Widget *, void *);
 
-/* The window's close (and Escape): the program ends with status 0, as on
-** Cancel. While work_running is set it only sets close_requested, and the
+/* The window's close (and Escape where the page's Cancel is inactive): the
+** program ends with status 0, as on Cancel. While work_running is set it only sets close_requested, and the
 ** work ends the program at a point where nothing is half-written. */
 extern int work_running, close_requested;
 void on_close(Fl_Widget *, void *);
@@ -85,6 +95,13 @@ extern char browse_dir[PATH_SIZE];
 extern char arduino_dir[PATH_SIZE];
 extern Fl_Choice *path_menu;
 extern Fl_File_Browser *folder_browser;
+/* Under the browser: what detection found in arduino_dir, or why Next
+** stays inactive, in one or two wrapped lines (a static buffer of
+** FOLDER_STATUS_SIZE bytes). */
+extern Fl_Box *folder_status;
+enum { FOLDER_STATUS_SIZE = 512 };
+/* How many lines text takes in folder_status. */
+int folder_status_lines(const char *text);
 
 /* The Documents folder, '/'-separated with a trailing '/' (static). */
 const char *start_folder(void);
@@ -93,7 +110,8 @@ const char *start_folder(void);
 int folder_path_from_system(char *path, size_t size);
 void filter_hidden_entries(void);
 void rebuild_path_menu(void);
-/* Runs detection on arduino_dir and sets folder_next to match. */
+/* Runs detection on arduino_dir, sets folder_next to match and says in
+** folder_status what was found. */
 void update_folder_next(void);
 void on_browser_select(Fl_Widget *, void *);
 void on_path_menu(Fl_Widget *, void *);

@@ -51,6 +51,28 @@ void on_close(Fl_Widget *, void *) {
   else exit(0);
 }
 
+/* ---- the keys' buttons ------------------------------------------------ */
+
+/* The button of a page at a footer place (Next's or Cancel's), whatever its
+** label. */
+static Fl_Button *footer_button_at(Fl_Group *page, int x) {
+  for (int i = 0; i < page->children(); i++) {
+    Fl_Button *b = dynamic_cast<Fl_Button *>(page->child(i));
+    if (b && b->x() == x && b->y() == BUTTON_Y) return b;
+  }
+  return nullptr;
+}
+
+/* Enter presses what stands in Next's place, Escape what stands in
+** Cancel's: the same places on every page. */
+static void find_page_keys(void) {
+  for (int i = 0; i < PAGE_COUNT && i < wizard->children(); i++) {
+    Fl_Group *page = wizard->child(i)->as_group();
+    page_default_button[i] = footer_button_at(page, NEXT_X);
+    page_cancel_button[i] = footer_button_at(page, CANCEL_X);
+  }
+}
+
 /* ---- the six pages --------------------------------------------------- */
 
 static void build_driver_page(void) {
@@ -124,6 +146,8 @@ void build_interface(void) {
   build_install_page();
   build_finish_page();
   end_main_window();
+  find_page_keys();
+  install_wizard_keys();
 }
 
 /* The driver update takes the window as the parent of its dialogs; only

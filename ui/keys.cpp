@@ -1,0 +1,110 @@
+/*
+** The wizard's keyboard, the same on every page. The focused widget sees
+** each key first, so the folder list and the menus keep their own keys;
+** what it leaves is the page's:
+**
+**   - Enter (either one) presses the page's default button, Next or what
+**     stands in its place, when it is active;
+**   - Escape presses Cancel (Done on the finish page) when it is active,
+**     and otherwise does what the window's close does (on_close), which
+**     lets running work end first;
+**   - Tab moves the focus to the page's next widget in reading order (rows
+**     top to bottom, left to right within a row), Shift+Tab to the one
+**     before, wrapping at either end. The toolkit's own order would be the
+**     order the widgets were made in, which is not what the page shows.
+**
+** The keys reach the pages through the toolkit's event dispatch, before
+** any group could take Tab or Enter for its own navigation.
+*/
+#include <FL/Fl.H>
+
+#include "ui.h"
+
+Fl_Button *page_default_button[PAGE_COUNT], *page_cancel_button[PAGE_COUNT];
+
+namespace {
+
+enum { MOST_WIDGETS = 64 };
+
+int shown_page(void) {
+  int page = wizard->find(wizard->value());
+  return page < PAGE_COUNT ? page : -1;
+}
+
+bool usable(Fl_Widget *w) { return w && w->visible() && w->active(); }
+
+/* Reading order: by top edge, then by left edge. */
+bool reads_before(Fl_Widget *a, Fl_Widget *b) {
+  return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+}
+
+/* The page's widgets that may take the focus, in reading order. */
+int focus_candidates(Fl_Group *page, Fl_Widget **out) {
+  int n = 0;
+  for (int i = 0; i < page->children() && n < MOST_WIDGETS; i++) {
+    Fl_Widget *w = page->child(i);
+    if (!usable(w) || !w->visible_focus()) continue;
+    int at = n++;
+    for (; at > 0 && reads_before(w, out[at - 1]); at--) out[at] = out[at - 1];
+    out[at] = w;
+  }
+  return n;
+}
+
+/* Moves the focus step (1 or -1) widgets on from the one holding it; a
+** widget that refuses the focus (a plain box) is passed over. */
+void move_focus(Fl_Group *page, int step) {
+  Fl_Widget *order[MOST_WIDGETS];
+  int n = focus_candidates(page, order);
+  if (n == 0) return;
+  int at = -1;
+  for (int i = 0; i < n; i++)
+    if (order[i]->contains(Fl::focus())) at = i;
+  if (at < 0) at = step > 0 ? n - 1 : 0; /* from nowhere: the first, or the last */
+  for (int tried = 0; tried < n; tried++) {
+    at = (at + step + n) % n;
+    if (order[at]->take_focus()) return;
+  }
+}
+
+void press(Fl_Button *button) {
+  if (usable(button)) button->do_callback();
+}
+
+/* The page's answer to a key the focused widget left; false for a key
+** that is not the page's. */
+bool page_key(int page, int key) {
+  switch (key) {
+    case FL_Enter:
+    case FL_KP_Enter: press(page_default_button[page]); return true;
+    case FL_Escape:
+      if (usable(page_cancel_button[page]))
+        press(page_cancel_button[page]);
+      else
+        main_window->do_callback();
+      return true;
+    case FL_Tab: move_focus(wizard->child(page)->as_group(), Fl::event_shift() ? -1 : 1); return true;
+  }
+  return false;
+}
+
+bool is_page_key(int key) {
+  return key == FL_Enter || key == FL_KP_Enter || key == FL_Escape || key == FL_Tab;
+}
+
+int dispatch_keys(int event, Fl_Window *window) {
+  int key = Fl::event_key();
+  if (event != FL_KEYBOARD || window != main_window || Fl::grab() || Fl::modal() ||
+      !is_page_key(key) || Fl::event_state(FL_CTRL | FL_ALT | FL_META))
+    return Fl::handle_(event, window);
+  int page = shown_page();
+  if (page < 0) return Fl::handle_(event, window);
+  Fl_Widget *focus = Fl::focus();
+  bool inside = focus && focus != main_window && focus->window() == main_window;
+  if (inside && focus->handle(FL_KEYBOARD)) return 1; /* the widget's own key */
+  return page_key(page, key) ? 1 : Fl::handle_(event, window);
+}
+
+}  // namespace
+
+void install_wizard_keys(void) { Fl::event_dispatch(dispatch_keys); }
