@@ -53,6 +53,27 @@ void show_interface(const char *program) {
 #ifdef _WIN32
 void send_close(Fl_Window *window) { PostMessage(fl_xid(window), WM_CLOSE, 0, 0); }
 
+static UINT virtual_key(int key) {
+  switch (key) {
+    case FL_Enter: case FL_KP_Enter: return VK_RETURN;
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Tab: return VK_TAB;
+    case FL_Up: return VK_UP;
+    case FL_Down: return VK_DOWN;
+  }
+  return 0;
+}
+
+bool send_key(Fl_Window *window, int key, bool shift) {
+  UINT vk = virtual_key(key);
+  if (shift || !vk) return false;
+  LPARAM scan = (LPARAM)MapVirtualKey(vk, 0) << 16;
+  if (key == FL_KP_Enter || key == FL_Up || key == FL_Down) scan |= (LPARAM)1 << 24; /* extended */
+  PostMessage(fl_xid(window), WM_KEYDOWN, vk, scan | 1);
+  PostMessage(fl_xid(window), WM_KEYUP, vk, scan | 1 | ((LPARAM)3 << 30));
+  return true;
+}
+
 void send_expose(Fl_Window *window) { InvalidateRect(fl_xid(window), NULL, FALSE); }
 #else
 void send_close(Fl_Window *window) {
@@ -66,6 +87,26 @@ void send_close(Fl_Window *window) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(fl_display, fl_xid(window), False, NoEventMask, &e);
   XFlush(fl_display);
+}
+
+bool send_key(Fl_Window *window, int key, bool shift) {
+  KeyCode code = XKeysymToKeycode(fl_display, (KeySym)key); /* the same numbers */
+  if (!code) return false;
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xkey.display = fl_display;
+  e.xkey.window = fl_xid(window);
+  e.xkey.root = RootWindow(fl_display, fl_screen);
+  e.xkey.time = CurrentTime;
+  e.xkey.same_screen = True;
+  e.xkey.keycode = code;
+  e.xkey.state = shift ? ShiftMask : 0;
+  e.xkey.type = KeyPress;
+  XSendEvent(fl_display, fl_xid(window), False, KeyPressMask, &e);
+  e.xkey.type = KeyRelease;
+  XSendEvent(fl_display, fl_xid(window), False, KeyReleaseMask, &e);
+  XFlush(fl_display);
+  return true;
 }
 
 void send_expose(Fl_Window *window) {

@@ -37,6 +37,14 @@ void send_close(Fl_Window *window);
 ** display, the X server would not expose a covered one. */
 void send_expose(Fl_Window *window);
 
+/* A key pressed and let go on a shown window, through the system as a
+** keyboard sends it (a KeyPress and KeyRelease through the X server,
+** WM_KEYDOWN and WM_KEYUP on Windows): key is the toolkit's name of a key
+** that is also the system's (FL_Enter, FL_KP_Enter, FL_Escape, FL_Tab,
+** FL_Up, FL_Down). With shift, as if Shift were held: false when the
+** system cannot send that (Windows reads Shift from the keyboard itself). */
+bool send_key(Fl_Window *window, int key, bool shift = false);
+
 /* Removes the home folder of start_window_test (the toolkit leaves its
 ** preferences there). */
 void end_window_test(const std::string &home);
