@@ -818,8 +818,9 @@ TEST(FolderStatus, AnotherReleaseNamesItself) {
     make_dirs(dir + l.name + "/lib");
     ASSERT_TRUE(support::write_file(dir + l.name + "/revisions.txt",
                                     l.revisions ? l.revisions : long_name + "\n"));
-    if (strcmp(l.name, "arduino-no-jar") != 0)
+    if (strcmp(l.name, "arduino-no-jar") != 0) {
       ASSERT_TRUE(support::write_file(dir + l.name + "/lib/pde.jar", "a later IDE's jar"));
+    }
   }
   go_to(dir);
   expect_status("arduino-1.0.5/", unsupported("ARDUINO 1.0.5 - 2013.05.15"), false);
