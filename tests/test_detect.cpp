@@ -441,8 +441,12 @@ TEST(ClassifyFolder, KindsAndTheReleasesOwnName) {
     SCOPED_TRACE(c.what);
     std::string dir = c.version ? make_ide(c.version, c.state) : fresh_path("plain") + "/";
     fs::create_directories(dir + "lib");
-    if (c.revisions) ASSERT_TRUE(write_text(dir + "revisions.txt", c.revisions));
-    if (c.jar_mark) ASSERT_TRUE(write_text(dir + "lib/pde.jar", "not even a zip"));
+    if (c.revisions) {
+      ASSERT_TRUE(write_text(dir + "revisions.txt", c.revisions));
+    }
+    if (c.jar_mark) {
+      ASSERT_TRUE(write_text(dir + "lib/pde.jar", "not even a zip"));
+    }
     detect_version(dir.c_str());
     FolderFacts facts;
     memset(&facts, 'x', sizeof facts);
