@@ -466,6 +466,7 @@ struct Output {
 };
 
 bool append(Output *out, const char *bytes, size_t n) {
+  if (n == 0) return true;  /* nothing to copy, perhaps into no buffer yet */
   if (out->size + n > out->cap) {
     size_t cap = (out->size + n) * 2 + 256;
     char *bigger = (char *)realloc(out->data, cap);
