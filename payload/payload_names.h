@@ -1,6 +1,6 @@
 /*
 ** The naming rules of the payload, in one place: what the generator
-** (tools/payloadgen.cpp) accepts and orders, and what the install
+** (gen/payloadgen.cpp) accepts and orders, and what the install
 ** dispatcher, the confined writer and the library page then read from a
 ** name.
 **
@@ -16,7 +16,7 @@
 **
 ** Header-only (inline functions and constants over NUL-terminated
 ** strings, no allocation), because the generator is a standalone host
-** program that links nothing of the installer. tools/make_sample_payload
+** program that links nothing of the installer. gen/make_sample_payload
 ** reads TOOL_NAMES and OBSOLETE_MARKER from this text by pattern, so keep
 ** each in its present form (one brace list, one #define); the payload
 ** test checks the tree it writes against this header.

@@ -5,7 +5,8 @@
 # tests the generator built for the target system (a native build there
 # runs that one), not the host's.
 if(CMAKE_CROSSCOMPILING)
-  add_executable(payloadgen_target ${CMAKE_SOURCE_DIR}/tools/payloadgen.cpp)
+  add_executable(payloadgen_target ${CMAKE_SOURCE_DIR}/payload/gen/payloadgen.cpp)
+  target_link_libraries(payloadgen_target PRIVATE tolvex_payload_names)
   set(_payloadgen payloadgen_target)
 else()
   set(_payloadgen payloadgen)

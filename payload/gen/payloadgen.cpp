@@ -34,9 +34,7 @@
 #include <tuple>
 #include <vector>
 
-/* By its path, so that the generator builds from this one file on any
-** host. */
-#include "../payload/payload_names.h"
+#include "payload_names.h"
 
 namespace fs = std::filesystem;
 
