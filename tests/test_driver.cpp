@@ -299,8 +299,8 @@ struct DeviceCase {
 
 const DeviceCase device_cases[] = {
     {"present, id in hardware ids", 1, ID, "", 1, "0", "oem0.inf"},
-    {"present, id in compatible ids", 1, "USB\\VID_1234&PID_0001", ID, 1, "0", "oem0.inf"},
-    {"absent, id in compatible ids", 0, "USB\\VID_1234&PID_0001", ID, 1, "20", ""},
+    {"present, id in compatible ids", 1, "USB\\VID_0000&PID_7E57", ID, 1, "0", "oem0.inf"},
+    {"absent, id in compatible ids", 0, "USB\\VID_0000&PID_7E57", ID, 1, "20", ""},
     {"absent, id in both lists", 0, ID, ID, 2, "20", ""},
     {"absent, id in other letter case", 0, "usb\\class_02&subclass_02&prot_01", "", 1, "20", ""},
     {"absent, among other ids", 0, "USB\\VID_1;USB\\Class_02&SubClass_02&Prot_01;USB\\Class_02",
@@ -313,10 +313,10 @@ TEST_F(Driver, DeviceUpdateCountsUpdatesAndReinstallFlags) {
   ASSERT_EQ(extract_infs(), 1);
   for (const DeviceCase &c : device_cases) {
     SCOPED_TRACE(c.what);
-    system.set_devices(device_line("USB\\VID_1234\\1", c.present, "0", c.hardware, c.compatible));
+    system.set_devices(device_line("USB\\VID_0000\\1", c.present, "0", c.hardware, c.compatible));
     EXPECT_EQ(update_devices_for_id(inf_list.path[0], ID), c.count);
     EXPECT_EQ(system.devices(),
-              device_line("USB\\VID_1234\\1", c.present, c.flags, c.hardware, c.compatible,
+              device_line("USB\\VID_0000\\1", c.present, c.flags, c.hardware, c.compatible,
                           c.bound));
   }
 }

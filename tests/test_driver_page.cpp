@@ -451,7 +451,7 @@ const int UPDATE_DEVICES = 30000, CLOSE_DEVICES = 200000;
 std::string absent_devices(int count) {
   std::string lines;
   for (int i = 0; i < count; i++)
-    lines += "USB\\VID_16C0&PID_0483\\" + std::to_string(i) + "\t0\t0\tUSB\\VID_16C0&PID_0483\t" +
+    lines += "USB\\VID_0000&PID_7E57\\" + std::to_string(i) + "\t0\t0\tUSB\\VID_0000&PID_7E57\t" +
              ID + "\t\n";
   return lines;
 }
@@ -871,7 +871,7 @@ TEST_F(DriverPageClose, DuringTheDeviceUpdateEndsTheProgramBetweenTwoChanges) {
     size_t end = list.find('\n', at);
     ASSERT_NE(end, std::string::npos) << "a cut last line";
     std::string line = list.substr(at, end - at);
-    std::string want = "USB\\VID_16C0&PID_0483\\" + std::to_string(lines);
+    std::string want = "USB\\VID_0000&PID_7E57\\" + std::to_string(lines);
     ASSERT_EQ(line.rfind(want + "\t", 0), 0u) << line;
     bool is_flagged = line.find(flagged_line) != std::string::npos;
     ASSERT_TRUE(is_flagged || line.find(plain_line) != std::string::npos) << line;

@@ -1,2 +1,0 @@
-// Sample file of the Tolvexkit payload: libraries/Tlc5940/pinouts/Teensy_xx6.h
-// A release is built from the vendor's tree.
