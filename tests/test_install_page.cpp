@@ -48,7 +48,7 @@ struct Recorder {
   int fail_at = -1;        /* index whose call fails; -1: none */
   int fail_result = -1;
   int fail_hint = 0;
-  std::chrono::steady_clock::time_point first_call, failed_call;
+  std::chrono::steady_clock::time_point first_call;
 } recorder;
 
 int recorded_install_entry(const char *dir, int index) {
@@ -61,7 +61,6 @@ int recorded_install_entry(const char *dir, int index) {
                                 install_cancel->active(),
                             std::chrono::steady_clock::now()});
   if (index == recorder.fail_at) {
-    recorder.failed_call = std::chrono::steady_clock::now();
     set_error("Unable to write \"%s\".", payload_name[index]);
     antivirus_hint = recorder.fail_hint;
     return recorder.fail_result;
@@ -141,6 +140,41 @@ int coarse_step_arms;
 void coarse_timeout(double seconds, Fl_Timeout_Handler handler) {
   if (handler == install_step) coarse_step_arms++;
   Fl::add_timeout(std::max(seconds, 0.02), handler);
+}
+
+/* Arming the failure, as the page does it: the delay it asks for and
+** whether the failure was on the page already, then handed on to the
+** timer the test chose. FLTK does not promise how long a timeout waits
+** (it takes the lateness of the timeout that arms it off the delay), so
+** the tests check the order of events: the entry fails, the failure is
+** armed as a later timeout and shown only when that one runs. */
+struct FailureArming {
+  int count = 0;
+  double delay = -1;
+  bool shown_when_armed = false;
+} failure_arming;
+void (*failure_timer)(double, Fl_Timeout_Handler) = nullptr;
+void recording_timeout(double seconds, Fl_Timeout_Handler handler) {
+  if (handler == install_failed) {
+    failure_arming.count++;
+    failure_arming.delay = seconds;
+    failure_arming.shown_when_armed = install_error_view->visible();
+  }
+  failure_timer(seconds, handler);
+}
+
+/* The failure tests' timer: failures recorded, then through timer. */
+void record_failures_through(void (*timer)(double, Fl_Timeout_Handler)) {
+  failure_arming = FailureArming();
+  failure_timer = timer;
+  install_add_timeout = recording_timeout;
+}
+
+void expect_failure_armed_once_then_shown(void) {
+  EXPECT_EQ(failure_arming.count, 1);
+  EXPECT_DOUBLE_EQ(failure_arming.delay, 0.1);  /* the failure shows 0.1 s after the entry */
+  EXPECT_FALSE(failure_arming.shown_when_armed);
+  EXPECT_TRUE(install_error_view->visible());
 }
 
 /* A clock that stands still where the test puts it, for driving single
@@ -455,14 +489,11 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
         "failure at " + std::to_string(c.k) + (c.coarse ? ", coarse timers" : "");
     SCOPED_TRACE(name);
     if (!set_admin_answer(c.admin, name)) continue;
-    install_add_timeout = c.coarse ? coarse_timeout : seams.timeout;
+    record_failures_through(c.coarse ? coarse_timeout : seams.timeout);
     prepare_run(c.k, c.result, c.hint);
     install_button->do_callback();
     ASSERT_TRUE(wait_until([] { return !install_pending(); }, 30));
     settle();
-    double shown_after =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - recorder.failed_call)
-            .count();
 
     ASSERT_EQ((int)recorder.calls.size(), c.k + 1);  /* nothing after the failed entry */
     for (int i = 0; i <= c.k; i++) EXPECT_EQ(recorder.calls[i].index, i);
@@ -478,14 +509,15 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
     EXPECT_FALSE(install_back->active());
     EXPECT_FALSE(install_button->active());
     EXPECT_EQ(wizard->value(), install_page);
-    EXPECT_GE(shown_after, 0.09);  /* the failure shows 0.1 s after the entry */
+    expect_failure_armed_once_then_shown();
   }
   plat_effective_uid = saved_uid;
 }
 
-TEST(InstallPage, TheFailureWaitsATenthOfASecondBeforeShowing) {
+TEST(InstallPage, TheFailureShowsInATimeoutArmedForATenthOfASecond) {
   Seams seams;
   install_clock = frozen_clock;
+  record_failures_through(seams.timeout);
   prepare_run(3);
   on_install(install_button, nullptr);
   Fl::remove_timeout(install_step);  /* steps driven here, not by the loop */
@@ -499,9 +531,8 @@ TEST(InstallPage, TheFailureWaitsATenthOfASecondBeforeShowing) {
   EXPECT_FALSE(install_cancel->active());
   EXPECT_FALSE(install_error_view->visible());
   ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(install_failed); }, 30));
-  EXPECT_GE(seconds_since(recorder.failed_call), 0.09);
   EXPECT_STREQ(install_caption->label(), "ERROR !!!");
-  EXPECT_TRUE(install_error_view->visible());
+  expect_failure_armed_once_then_shown();
 }
 
 /* The longest failure text a real run shows (a long message, the
