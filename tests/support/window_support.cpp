@@ -7,6 +7,9 @@
 #include <stdlib.h>
 
 #include <string.h>
+#ifndef _WIN32
+#include <unistd.h> /* getpid: a forked death test must not remove its parent's folders */
+#endif
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -16,6 +19,36 @@
 #include "ui.h"
 
 namespace support {
+
+namespace {
+
+/* The folders start_window_test made, removed when the program ends
+** however it ends through exit(): a window test whose statement closes
+** the window (a death test) ends in the program's own exit. */
+std::string made_home, made_tmp;
+#ifndef _WIN32
+pid_t made_by;
+#endif
+
+void remove_made_folders(void) {
+#ifndef _WIN32
+  if (getpid() != made_by) return;
+#endif
+  if (!made_home.empty()) remove_tree(made_home);
+  if (!made_tmp.empty()) remove_tree(made_tmp);
+}
+
+void remember_made_folders(const std::string &home, const std::string &tmp) {
+  static bool registered = false;
+  if (!registered) registered = atexit(remove_made_folders) == 0;
+  made_home = home;
+  made_tmp = tmp;
+#ifndef _WIN32
+  made_by = getpid();
+#endif
+}
+
+}  // namespace
 
 std::string start_window_test(const char *program,
                               void (*before_build)(const std::string &home)) {
@@ -29,15 +62,16 @@ std::string start_window_test(const char *program,
   }
   fl_open_display(); /* exits with a message when the display is unusable */
 #endif
-  std::string home = make_temp_folder("tolvex_window_home");
+  std::string home = make_temp_folder("tolvex_window_home"), tmp;
   set_env("HOME", home);
 #ifdef _WIN32
   /* The system's temporary folder is one for every test running at once;
   ** the driver page writes its INF there. */
-  std::string tmp = make_temp_folder("tolvex_window_tmp");
+  tmp = make_temp_folder("tolvex_window_tmp");
   set_env("TMP", native_path(tmp));
   set_env("TEMP", native_path(tmp));
 #endif
+  remember_made_folders(home, tmp);
   if (before_build) before_build(home);
   build_interface();
   return home;
@@ -121,6 +155,13 @@ void send_expose(Fl_Window *window) {
 }
 #endif
 
-void end_window_test(const std::string &home) { remove_tree(home); }
+void end_window_test(const std::string &home) {
+  remove_tree(home);
+  if (home == made_home) {
+    if (!made_tmp.empty()) remove_tree(made_tmp);
+    made_home.clear();
+    made_tmp.clear();
+  }
+}
 
 }  // namespace support

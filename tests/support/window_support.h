@@ -45,8 +45,9 @@ void send_expose(Fl_Window *window);
 ** system cannot send that (Windows reads Shift from the keyboard itself). */
 bool send_key(Fl_Window *window, int key, bool shift = false);
 
-/* Removes the home folder of start_window_test (the toolkit leaves its
-** preferences there). */
+/* Removes the folders of start_window_test (the toolkit leaves its
+** preferences in the home folder). A program that ends through exit()
+** before it calls this removes them as it ends. */
 void end_window_test(const std::string &home);
 
 }  // namespace support
