@@ -31,8 +31,9 @@ class Payloadgen : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(tree); }
 
+  /* name is UTF-8 (u8path: the same file whatever the locale). */
   void put(const std::string &name, const std::string &bytes) {
-    fs::path p = fs::path(tree) / name;
+    fs::path p = fs::path(tree) / fs::u8path(name);
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }

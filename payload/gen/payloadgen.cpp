@@ -179,7 +179,7 @@ bool read_tree(const fs::path &root, std::vector<Entry> *entries) {
   std::error_code ec;
   fs::recursive_directory_iterator it(root, ec), end;
   if (ec) {
-    fprintf(stderr, "payloadgen: cannot list %s: %s\n", root.string().c_str(),
+    fprintf(stderr, "payloadgen: cannot list %s: %s\n", root.u8string().c_str(),
             ec.message().c_str());
     return false;
   }
@@ -187,7 +187,9 @@ bool read_tree(const fs::path &root, std::vector<Entry> *entries) {
     if (ec) return false;
     if (!it->is_regular_file()) continue;
     Entry e;
-    e.name = it->path().lexically_relative(root).generic_string();
+    /* As UTF-8 whatever the locale: on Windows the narrow form would go
+    ** through the system's code page, which may not hold the name. */
+    e.name = it->path().lexically_relative(root).generic_u8string();
     std::string why;
     if (!plain_relative(e.name, &why)) {
       fprintf(stderr, "payloadgen: refusing name \"%s\": it %s\n", e.name.c_str(),
@@ -197,7 +199,7 @@ bool read_tree(const fs::path &root, std::vector<Entry> *entries) {
     std::ifstream in(it->path(), std::ios::binary);
     e.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
-      fprintf(stderr, "payloadgen: cannot read %s\n", it->path().string().c_str());
+      fprintf(stderr, "payloadgen: cannot read %s\n", it->path().u8string().c_str());
       return false;
     }
     classify(e);
