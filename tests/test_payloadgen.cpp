@@ -36,6 +36,8 @@ class Payloadgen : public ::testing::Test {
     fs::path p = fs::path(tree) / fs::u8path(name);
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
+    /* (Wine with no UTF-8 locale cannot make a name outside ASCII.) */
+    if (!fs::exists(p)) ADD_FAILURE() << "could not make the file " << name;
   }
   /* Runs the generator; its exit status, with stderr in *messages. */
   int run(std::string *messages) {
