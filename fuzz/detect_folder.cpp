@@ -9,7 +9,7 @@
 ** found exactly when version_prefix then names a supported one (and is
 ** empty otherwise); a second run answers the same; and each fixture
 ** folder, named exactly, is the release it was made as, or none for the
-** broken ones.
+** broken ones. The releases are those of the payload.
 */
 #include <stdint.h>
 #include <stdio.h>
@@ -18,42 +18,53 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "core.h"
 #include "detect.h"
 #include "fuzz_support.h"
+#include "payload_releases.h"
 
 namespace {
 
 struct Fixture {
-  const char *release, *state, *found;
+  std::string release, state, found;
 };
 
-/* Folder "<release>-<state>/" of the scratch folder; found is the release
-** detection must report there, or "" for none. */
-const Fixture kFixtures[] = {
-    {"0022", "stock", "0022"},
-    {"1.0-rc1", "half", "1.0-rc1"},
-    {"1.0-rc2", "patched", "1.0-rc2"},
-    {"1.0-rc2", "cross", "1.0-rc2"},
-    {"0022", "corrupt-jar", ""},
-    {"1.0-rc1", "wrong-cksum", ""},
-    {"1.0-rc2", "damaged-entry", ""},
-};
+/* A fixture folder of every release of the payload in two of the states
+** detection accepts and one it refuses: folder "<release>-<state>/" of the
+** scratch folder; found is the release detection must report there, or ""
+** for none. The states rotate over the releases so that each is made. */
+const char *const kAccepted[] = {"stock", "half", "patched", "cross"};
+const char *const kRefused[] = {"corrupt-jar", "wrong-cksum", "damaged-entry"};
 
-const char *const kReleases[] = {"0022", "1.0-rc1", "1.0-rc2"};
+std::vector<Fixture> fixtures_of(const std::vector<std::string> &releases) {
+  std::vector<Fixture> all;
+  const size_t accepted = sizeof kAccepted / sizeof *kAccepted;
+  const size_t refused = sizeof kRefused / sizeof *kRefused;
+  for (size_t i = 0; i < releases.size(); i++) {
+    all.push_back({releases[i], kAccepted[i % accepted], releases[i]});
+    all.push_back({releases[i], kAccepted[(i + 1) % accepted], releases[i]});
+    all.push_back({releases[i], kRefused[i % refused], ""});
+  }
+  return all;
+}
+
+const std::vector<std::string> kReleases = payload_releases();
+const std::vector<Fixture> kFixtures = fixtures_of(kReleases);
 const char kUntouched[] = "message before detection";
+
+std::string folder_of(const Fixture &f) { return f.release + "-" + f.state + "/"; }
 
 void make_fixture(const std::string &scratch, const Fixture &f) {
   std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + MAKE_FIXTURE_IDE + "' " +
-                        f.release + " " + f.state + " '" + scratch + f.release + "-" +
-                        f.state + "' >/dev/null";
+                        f.release + " " + f.state + " '" + scratch + folder_of(f) + "' >/dev/null";
   if (system(command.c_str()) != 0) fuzz_fail("cannot run: %s", command.c_str());
 }
 
 bool is_release(const char *name) {
-  for (const char *r : kReleases)
-    if (strcmp(name, r) == 0) return true;
+  for (const std::string &r : kReleases)
+    if (r == name) return true;
   return false;
 }
 
@@ -80,9 +91,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   for (const Fixture &f : kFixtures) make_fixture(scratch, f);
   if (chdir(scratch.c_str()) != 0) fuzz_fail("cannot enter %s", scratch.c_str());
   for (const Fixture &f : kFixtures) {
-    std::string folder = std::string(f.release) + "-" + f.state + "/";
+    std::string folder = folder_of(f);
     if (detect(folder.c_str()) != f.found)
-      fuzz_fail("fixture %s is not detected as \"%s\"", folder.c_str(), f.found);
+      fuzz_fail("fixture %s is not detected as \"%s\"", folder.c_str(), f.found.c_str());
   }
   return 0;
 }
@@ -95,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string first = detect(folder);
   if (detect(folder) != first) fuzz_fail("a second detection of \"%s\" differs", folder);
   for (const Fixture &f : kFixtures) {
-    std::string name = std::string(f.release) + "-" + f.state + "/";
-    if (name == folder && first != f.found)
+    if (folder_of(f) == folder && first != f.found)
       fuzz_fail("fixture %s detected as \"%s\"", folder, first.c_str());
   }
   return 0;

@@ -5,7 +5,9 @@
 ** the location keys of every release.
 */
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "core.h"
 #include "detect.h"
+#include "payload_releases.h"
 #include "test_detect_helpers.h"
 
 using namespace detect_test;
@@ -36,14 +39,7 @@ StartState take_start_state() {
 const StartState start_state = take_start_state();
 
 /* The shipped releases, in payload order, read from the payload names. */
-std::vector<std::string> shipped_versions() {
-  std::vector<std::string> v;
-  for (int i = 0; i < PAYLOAD_COUNT; i++) {
-    int n = criteria_version_length(i);
-    if (n >= 0) v.push_back(std::string(payload_name[i], (size_t)n));
-  }
-  return v;
-}
+std::vector<std::string> shipped_versions() { return payload_releases(); }
 
 int criteria_index(const std::string &version) {
   return payload_find((version + CRITERIA_MARKER).c_str());
@@ -240,9 +236,19 @@ TEST(ZipcksumParse, Rejects) {
 
 /* ---- the shipped criteria ------------------------------------------ */
 
+/* Every release tree (the names that begin with a digit) has its
+** criteria file, and detection tries them in the order the trees first
+** appear in the table. */
 TEST(ShippedCriteria, ReleasesInPayloadOrder) {
-  std::vector<std::string> expected = {"0022", "1.0-rc1", "1.0-rc2"};
-  EXPECT_EQ(shipped_versions(), expected);
+  std::vector<std::string> trees;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    const char *name = payload_name[i];
+    if (name[0] < '0' || name[0] > '9') continue;
+    std::string tree(name, strcspn(name, "/"));
+    if (std::find(trees.begin(), trees.end(), tree) == trees.end()) trees.push_back(tree);
+  }
+  ASSERT_FALSE(trees.empty());
+  EXPECT_EQ(shipped_versions(), trees);
   EXPECT_EQ(criteria_version_length(-1), -1);
   EXPECT_EQ(criteria_version_length(PAYLOAD_COUNT), -1);
 }

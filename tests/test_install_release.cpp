@@ -25,6 +25,7 @@
 #include "detect.h"
 #include "install.h"
 #include "payload_names.h"
+#include "payload_releases.h"
 #include "test_install_support.h"
 #include "test_support.h"
 
@@ -146,7 +147,7 @@ int install_all(const std::string &dir) {
   return -1;
 }
 
-class WholeInstall : public ::testing::TestWithParam<const char *> {
+class WholeInstall : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(tmp.path.empty());
@@ -238,7 +239,7 @@ TEST_P(WholeInstall, SecondRunOverThePatchedFolderSucceeds) {
                                              }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, WholeInstall, ::testing::Values("0022", "1.0-rc1", "1.0-rc2"));
+INSTANTIATE_TEST_SUITE_P(Releases, WholeInstall, ::testing::ValuesIn(payload_releases()));
 
 /* ---- faults: the run stops at the right entry with the right message,
 ** and the jar and the board list stay whole ------------------------------ */
@@ -474,7 +475,7 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
 
 /* A small tmpfs of its own, in a private mount namespace when the system
 ** allows, so that it disappears with the test even if the test dies. */
-class FullDisk : public ::testing::TestWithParam<const char *> {
+class FullDisk : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     SKIP_ON_WINDOWS("a small disk of its own is a tmpfs mount");
@@ -670,6 +671,6 @@ TEST_P(FullDisk, FileWriteOnAFullDiskIsReported) {
       << m;
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, FullDisk, ::testing::Values("0022", "1.0-rc1", "1.0-rc2"));
+INSTANTIATE_TEST_SUITE_P(Releases, FullDisk, ::testing::ValuesIn(payload_releases()));
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <FL/x.H>
 
 #include "driver.h"
+#include "payload_releases.h"
 #include "test_support.h"
 #include "test_system_support.h"
 #include "ui.h"
@@ -209,6 +210,7 @@ TEST(MainWindow, HoldsOnlyTheWizardWithSixPagesInOrder) {
 }
 
 TEST(Pages, WelcomePageAsBuilt) {
+  const std::string releases = payload_releases_joined(", ");
   std::vector<Expected> rows = {
       picture(FL_FLAT_BOX, 0, 0, 144, 312),
       box(FL_FLAT_BOX, 144, 0, 356, 312, FL_WHITE),
@@ -218,7 +220,7 @@ TEST(Pages, WelcomePageAsBuilt) {
       label(323, 48, FL_HELVETICA, 12, 1, "Version 1.01"),
       picture(FL_THIN_DOWN_BOX, 162, 76, 320, 113),
       label(323, 196, FL_HELVETICA, 12, 1, "for Arduino"),
-      label(323, 212, FL_HELVETICA, 12, 1, "0022, 1.0-rc1, 1.0-rc2"),
+      label(323, 212, FL_HELVETICA, 12, 1, releases.c_str()),
       box(FL_NO_BOX, 176, 244, 292, 130),
       footer(160, "Back", on_back, false),
       footer(260, "Next", on_next, true),
@@ -336,8 +338,9 @@ TEST(Pages, HeadersShareOneIcon) {
 /* The welcome page has built the line once already; later calls give the
 ** same line, not the list appended again. */
 TEST(Pages, VersionsLineIsTheSameOnEveryCall) {
+  const std::string releases = payload_releases_joined(", ");
   for (int call = 0; call < 3; call++)
-    EXPECT_STREQ(supported_versions_text(), "0022, 1.0-rc1, 1.0-rc2") << "call " << call;
+    EXPECT_EQ(supported_versions_text(), releases) << "call " << call;
 }
 
 /* ---- make_label ---------------------------------------------------------- */

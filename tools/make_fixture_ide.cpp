@@ -450,6 +450,7 @@ bool dest_usable(const fs::path &dest) {
 void usage(void) {
   fprintf(stderr,
           "usage: make_fixture_ide <version> <state> <dest folder>\n"
+          "       make_fixture_ide --releases   (the versions, one a line)\n"
           "\n"
           "Builds a folder that the installer recognises (or, for the broken states,\n"
           "should not recognise) as an Arduino IDE installation of <version>: the files\n"
@@ -475,6 +476,13 @@ int find_criteria(const std::string &version) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && strcmp(argv[1], "--releases") == 0) {
+    for (int i = 0; i < PAYLOAD_COUNT; i++) {
+      int n = criteria_version_length(i);
+      if (n >= 0) printf("%.*s\n", n, payload_name[i]);
+    }
+    return 0;
+  }
   if (argc != 4) {
     usage();
     return 2;
