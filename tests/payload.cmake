@@ -13,7 +13,8 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/payload_cksums.inc
 add_executable(test_payload ${CMAKE_CURRENT_SOURCE_DIR}/test_payload.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/payload_cksums.inc)
 target_include_directories(test_payload PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
-target_link_libraries(test_payload PRIVATE tolvex_core tolvex_payload tolvex_payload_names
+target_link_libraries(test_payload PRIVATE tolvex_detect tolvex_core tolvex_payload tolvex_payload_names
+  tolvex_test_support
   GTest::gtest_main)
 target_compile_definitions(test_payload PRIVATE
   TOLVEX_TEST_PAYLOAD_DIR="${TOLVEX_PAYLOAD_DIR}")

@@ -19,6 +19,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,11 +29,13 @@
 
 #include "core.h"
 #include "payload_names.h"
+#include "payload_releases.h"
 
 namespace {
 
-const char *const kVersions[] = {"0022", "1.0-rc1", "1.0-rc2"};
-const int kVersionCount = 3;
+/* The releases of the payload, in payload order. */
+const std::vector<std::string> kReleases = payload_releases();
+const int kReleaseCount = (int)kReleases.size();
 
 const char *const kPageImages[] = {"final.png", "screenshot.png", "tolvex_icon.png",
                                    "tolvex_main.png"};
@@ -85,8 +88,8 @@ bool listed(const char *const *list, size_t count, const std::string &s) {
 #define LISTED(list, s) listed(list, sizeof list / sizeof *list, s)
 
 int version_of(const std::string &name) {
-  for (int v = 0; v < kVersionCount; v++)
-    if (begins(name, std::string(kVersions[v]) + "/")) return v;
+  for (int v = 0; v < kReleaseCount; v++)
+    if (begins(name, kReleases[v] + "/")) return v;
   return -1;
 }
 
@@ -175,56 +178,104 @@ int category_of(const std::string &name) {
   return -1;
 }
 
-struct Span {
-  int first, last;
-  unsigned allowed;
+/* The install order, as groups of categories in table order. The
+** release trees' categories other than the WINDOWS tree follow one
+** another release by release inside their group; each WINDOWS tree is
+** its release's manifest, classes, criteria and locations, tree after
+** tree. */
+struct Group {
+  unsigned categories;
+  bool per_release;
 };
 
 #define ONLY(k) (1u << (k))
 
-/* The shipped install order: which categories each index range holds. */
-const Span kLayout[] = {
-    {0, 5, ONLY(TOOL)},
-    {6, 6, ONLY(INF)},
-    {7, 31, ONLY(IDE_SOURCE)},
-    {32, 34, ONLY(KEYWORDS)},
-    {35, 35, ONLY(MANIFEST)},
-    {36, 130, ONLY(CLASS_FILE)},
-    {131, 131, ONLY(CRITERIA)},
-    {132, 132, ONLY(LOCATIONS)},
-    {133, 133, ONLY(MANIFEST)},
-    {134, 231, ONLY(CLASS_FILE)},
-    {232, 232, ONLY(CRITERIA)},
-    {233, 233, ONLY(LOCATIONS)},
-    {234, 234, ONLY(MANIFEST)},
-    {235, 332, ONLY(CLASS_FILE)},
-    {333, 333, ONLY(CRITERIA)},
-    {334, 334, ONLY(LOCATIONS)},
-    {335, 394, ONLY(VERSION_LIBRARY)},
-    {395, 403, ONLY(VERSION_EXAMPLE)},
-    {404, 428, ONLY(BOARD_EXAMPLE)},
-    {429, 502, ONLY(CORE)},
-    {503, 753,
-     ONLY(OPTIONAL_LIBRARY) | ONLY(LIBRARY_PICTURE) | ONLY(LIBRARY_DESCRIPTION)},
-    {754, 757, ONLY(PAGE_IMAGE)},
-    {758, 760, ONLY(BOARD_LIST)},
+const Group kOrder[] = {
+    {ONLY(TOOL), false},
+    {ONLY(INF), false},
+    {ONLY(IDE_SOURCE), true},
+    {ONLY(KEYWORDS), true},
+    {ONLY(MANIFEST) | ONLY(CLASS_FILE) | ONLY(CRITERIA) | ONLY(LOCATIONS), true},
+    {ONLY(VERSION_LIBRARY), true},
+    {ONLY(VERSION_EXAMPLE), true},
+    {ONLY(BOARD_EXAMPLE), false},
+    {ONLY(CORE), false},
+    {ONLY(OPTIONAL_LIBRARY) | ONLY(LIBRARY_PICTURE) | ONLY(LIBRARY_DESCRIPTION), false},
+    {ONLY(PAGE_IMAGE), false},
+    {ONLY(BOARD_LIST), true},
+};
+const int kGroupCount = sizeof kOrder / sizeof *kOrder;
+
+int group_of(int category) {
+  for (int g = 0; g < kGroupCount; g++)
+    if (kOrder[g].categories & ONLY(category)) return g;
+  return -1;
+}
+
+/* Where an entry of category k and release v (-1: none) may stand: the
+** install order is the order of these keys. Inside a WINDOWS tree the
+** manifest comes first and the criteria and locations last. */
+long order_key(int k, int v) {
+  int g = group_of(k);
+  int inside = k == MANIFEST ? 0 : k == CLASS_FILE ? 1 : k == CRITERIA ? 2 : k == LOCATIONS ? 3 : 0;
+  return ((long)g * 1000 + (kOrder[g].per_release ? v + 1 : 0)) * 4 + inside;
+}
+
+/* ---- the shipped payload, counted --------------------------------------- */
+
+/* Checksum and size of the stock Base.class and Editor.class in the
+** release's lib/pde.jar, and the empty lines that close its criteria. */
+struct Stock {
+  unsigned long base_sum, base_size, editor_sum, editor_size;
+  size_t empty_lines;
 };
 
-const int kShippedCount[CATEGORY_COUNT] = {6, 1,  25, 3,   3,  291, 3, 3, 60,
-                                           9, 25, 74, 218, 12, 21,  4, 3};
-
-struct PerVersion {
-  Category category;
-  int count[kVersionCount];
+/* The one table of what the shipped payload holds: per category the
+** entries of no release (the first row) and of each release's tree.
+** Every index range of the install order follows from these counts and
+** kOrder; a release of the payload that no row names is checked by the
+** rules alone. */
+struct Shipped {
+  const char *release; /* "": the entries of no release */
+  int count[CATEGORY_COUNT];
+  Stock stock;
 };
 
-const PerVersion kPerVersion[] = {
-    {IDE_SOURCE, {8, 8, 9}},         {KEYWORDS, {1, 1, 1}},
-    {MANIFEST, {1, 1, 1}},           {CLASS_FILE, {95, 98, 98}},
-    {CRITERIA, {1, 1, 1}},           {LOCATIONS, {1, 1, 1}},
-    {VERSION_LIBRARY, {40, 10, 10}}, {VERSION_EXAMPLE, {3, 3, 3}},
-    {BOARD_LIST, {1, 1, 1}},
+const Shipped kShipped[] = {
+    /*            tool inf src kw man class crit loc vlib vex bex core olib pic txt img boards */
+    {"",        {6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 25, 74, 218, 12, 21, 4, 0}, {}},
+    {"0022",    {0, 0, 8, 1, 1, 95, 1, 1, 40, 3, 0, 0, 0, 0, 0, 0, 1},
+     {2140901068ul, 37991, 128901874ul, 38274, 1}},
+    {"1.0-rc1", {0, 0, 8, 1, 1, 98, 1, 1, 10, 3, 0, 0, 0, 0, 0, 0, 1},
+     {905554177ul, 38379, 1658854732ul, 38988, 1}},
+    {"1.0-rc2", {0, 0, 9, 1, 1, 98, 1, 1, 10, 3, 0, 0, 0, 0, 0, 0, 1},
+     {2663511420ul, 38314, 1658854732ul, 38988, 2}},
 };
+
+/* The row of release v (-1: the entries of no release), or null. */
+const Shipped *shipped_row(int v) {
+  for (const Shipped &row : kShipped)
+    if ((v < 0 && row.release[0] == '\0') || (v >= 0 && kReleases[v] == row.release))
+      return &row;
+  return nullptr;
+}
+
+int row_total(const Shipped &row) {
+  int n = 0;
+  for (int c : row.count) n += c;
+  return n;
+}
+
+/* First index of category k's group in the table: the entries of every
+** earlier group. */
+int group_start(int k) {
+  int g = group_of(k), start = 0;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    int c = category_of(name_at(i));
+    if (c >= 0 && group_of(c) < g) start++;
+  }
+  return start;
+}
 
 /* ---- helpers for the checks ------------------------------------------- */
 
@@ -266,7 +317,17 @@ Cksum coreutils_cksum(const char *name) {
 
 /* ---- names ------------------------------------------------------------ */
 
-TEST(PayloadNames, TableHasTheShippedCount) { EXPECT_EQ(PAYLOAD_COUNT, 761); }
+/* 761 in the shipped table: the rows of kShipped, and the entries of any
+** release they do not name. */
+TEST(PayloadNames, TableHasTheShippedCount) {
+  int expected = 0;
+  for (const Shipped &row : kShipped) expected += row_total(row);
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    int v = version_of(name_at(i));
+    if (v >= 0 && !shipped_row(v)) expected++;
+  }
+  EXPECT_EQ(PAYLOAD_COUNT, expected);
+}
 
 TEST(PayloadNames, NamesAreUnique) {
   std::set<std::string> seen;
@@ -313,76 +374,85 @@ TEST(PayloadLayout, EveryNameIsInExactlyOneCategory) {
                                           << std::hex << category_rows(name_at(i));
 }
 
-TEST(PayloadLayout, CategoriesSitAtTheirIndexes) {
-  int next = 0;
-  for (const Span &s : kLayout) {
-    ASSERT_EQ(s.first, next) << "layout table has a gap";
-    next = s.last + 1;
-    for (int i = s.first; i <= s.last && i < PAYLOAD_COUNT; i++) {
-      int k = category_of(name_at(i));
-      EXPECT_TRUE(k >= 0 && (s.allowed & ONLY(k)))
-          << i << " " << name_at(i) << " is "
-          << (k >= 0 ? kCategoryNames[k] : "uncategorised");
-    }
-  }
-  EXPECT_EQ(next, PAYLOAD_COUNT);
-}
-
-TEST(PayloadLayout, CategoryCountsAreTheShippedOnes) {
-  int count[CATEGORY_COUNT] = {};
-  for (int i = 0; i < PAYLOAD_COUNT; i++) {
-    int k = category_of(name_at(i));
-    if (k >= 0) count[k]++;
-  }
-  for (int k = 0; k < CATEGORY_COUNT; k++)
-    EXPECT_EQ(count[k], kShippedCount[k]) << kCategoryNames[k];
-}
-
-TEST(PayloadLayout, VersionTreesHaveTheirCountsInVersionOrder) {
-  int count[CATEGORY_COUNT][kVersionCount] = {};
-  int total[kVersionCount] = {};
-  int last_category = -1, last_version = -1;
+TEST(PayloadLayout, CategoriesFollowTheInstallOrder) {
+  long last = -1;
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     std::string n = name_at(i);
-    int v = version_of(n), k = category_of(n);
-    if (v < 0 || k < 0) continue;
-    count[k][v]++;
-    total[v]++;
-    /* Within one category the releases follow one another in order. */
-    if (k == last_category) {
-      EXPECT_GE(v, last_version) << i << " " << n << " is out of version order";
-    }
-    last_category = k;
-    last_version = v;
+    int k = category_of(n);
+    if (k < 0) continue; /* reported by EveryNameIsInExactlyOneCategory */
+    long key = order_key(k, version_of(n));
+    EXPECT_GE(key, last) << i << " " << n << " (" << kCategoryNames[k]
+                         << ") comes after a later category or release";
+    last = key > last ? key : last;
   }
-  for (const PerVersion &pv : kPerVersion)
-    for (int v = 0; v < kVersionCount; v++)
-      EXPECT_EQ(count[pv.category][v], pv.count[v])
-          << kCategoryNames[pv.category] << " of " << kVersions[v];
-  EXPECT_EQ(total[0], 151);
-  EXPECT_EQ(total[1], 124);
-  EXPECT_EQ(total[2], 125);
+}
+
+/* Each release and the entries of no release hold the shipped count of
+** every category; a shipped release is not missing. */
+TEST(PayloadLayout, CategoryCountsAreTheShippedOnes) {
+  std::vector<std::vector<int>> count(kReleaseCount + 1, std::vector<int>(CATEGORY_COUNT));
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    int k = category_of(name_at(i));
+    if (k >= 0) count[version_of(name_at(i)) + 1][k]++;
+  }
+  for (int v = -1; v < kReleaseCount; v++) {
+    const Shipped *row = shipped_row(v);
+    std::string who = v < 0 ? "the entries of no release" : "release " + kReleases[v];
+    if (!row) {
+      RecordProperty("unlisted_release", kReleases[v]);
+      continue;
+    }
+    for (int k = 0; k < CATEGORY_COUNT; k++)
+      EXPECT_EQ(count[v + 1][k], row->count[k]) << kCategoryNames[k] << " of " << who;
+  }
+  for (const Shipped &row : kShipped) {
+    if (row.release[0] == '\0') continue;
+    EXPECT_NE(std::find(kReleases.begin(), kReleases.end(), row.release), kReleases.end())
+        << "the payload lacks release " << row.release;
+  }
+}
+
+/* Every release tree has a manifest, criteria, locations, keywords and
+** a board list, one of each. */
+TEST(PayloadLayout, EveryReleaseHasItsControlFiles) {
+  ASSERT_GT(kReleaseCount, 0);
+  for (int v = 0; v < kReleaseCount; v++) {
+    int seen[CATEGORY_COUNT] = {};
+    for (int i = 0; i < PAYLOAD_COUNT; i++)
+      if (version_of(name_at(i)) == v && category_of(name_at(i)) >= 0)
+        seen[category_of(name_at(i))]++;
+    for (int k : {MANIFEST, CRITERIA, LOCATIONS, KEYWORDS, BOARD_LIST})
+      EXPECT_EQ(seen[k], 1) << kCategoryNames[k] << " of " << kReleases[v];
+  }
 }
 
 TEST(PayloadLayout, WindowsTreesOpenWithTheManifestAndCloseWithControlFiles) {
-  const int manifest[] = {35, 133, 234};
-  for (int v = 0; v < kVersionCount; v++) {
-    std::string ver = kVersions[v];
-    EXPECT_EQ(name_at(manifest[v]), ver + "/WINDOWS/META-INF/MANIFEST.MF");
-    int criteria = v == 2 ? 333 : manifest[v + 1] - 2;
-    EXPECT_EQ(name_at(criteria), ver + "/WINDOWS/directory_criteria.txt");
-    EXPECT_EQ(name_at(criteria + 1), ver + "/WINDOWS/locations.txt");
+  for (int v = 0; v < kReleaseCount; v++) {
+    SCOPED_TRACE(kReleases[v]);
+    std::string windows = kReleases[v] + "/WINDOWS/";
+    int first = -1, last = -1;
+    for (int i = 0; i < PAYLOAD_COUNT; i++)
+      if (begins(name_at(i), windows)) {
+        if (first < 0) first = i;
+        EXPECT_EQ(last, first < i ? i - 1 : -1) << "the WINDOWS tree is split at " << i;
+        last = i;
+      }
+    ASSERT_GE(first, 0);
+    ASSERT_GE(last - first, 2);
+    EXPECT_EQ(name_at(first), windows + "META-INF/MANIFEST.MF");
+    EXPECT_EQ(name_at(last - 1), windows + "directory_criteria.txt");
+    EXPECT_EQ(name_at(last), windows + "locations.txt");
   }
 }
 
 TEST(PayloadLayout, ToolsComeFirstInTheirOrderThenTheInf) {
-  for (int i = 0; i < 6; i++) EXPECT_EQ(name_at(i), TOOL_NAMES[i]);
-  EXPECT_EQ(name_at(6), "cdc_acm_class.inf");
+  for (int i = 0; i < TOOL_NAME_COUNT; i++) EXPECT_EQ(name_at(i), TOOL_NAMES[i]);
+  EXPECT_EQ(name_at(TOOL_NAME_COUNT), "cdc_acm_class.inf");
 }
 
 TEST(PayloadLayout, BoardListsComeLast) {
-  for (int v = 0; v < kVersionCount; v++)
-    EXPECT_EQ(name_at(758 + v), std::string(kVersions[v]) + "/boards.txt");
+  for (int v = 0; v < kReleaseCount; v++)
+    EXPECT_EQ(name_at(PAYLOAD_COUNT - kReleaseCount + v), kReleases[v] + "/boards.txt");
 }
 
 TEST(PayloadLayout, CoresAreTheMainCoreAndSixSmallerOnes) {
@@ -454,9 +524,9 @@ TEST(PayloadLayout, NamedEntriesExist) {
       "/WINDOWS/META-INF/MANIFEST.MF",
       "/keywords.txt",
   };
-  for (const char *ver : kVersions)
+  for (const std::string &ver : kReleases)
     for (const char *suffix : per_version) {
-      std::string n = std::string(ver) + suffix;
+      std::string n = ver + suffix;
       EXPECT_GE(payload_find(n.c_str()), 0) << n;
     }
 }
@@ -494,7 +564,10 @@ TEST(PayloadLibraries, EachLibraryKeepsOneStretch) {
   /* Files, picture and description of one library are contiguous, which
   ** keeps the library page's one-entry lookup cache effective. */
   std::vector<std::string> stretches;
-  for (int i = 503; i <= 753 && i < PAYLOAD_COUNT; i++) {
+  const unsigned library_group = kOrder[group_of(OPTIONAL_LIBRARY)].categories;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    int k = category_of(name_at(i));
+    if (k < 0 || !(library_group & ONLY(k))) continue;
     std::string lib = library_of(name_at(i));
     if (!stretches.empty() && stretches.back() == lib) continue;
     for (const std::string &s : stretches)
@@ -527,9 +600,10 @@ TEST(PayloadLibraries, PicturesAndDescriptionsAreThoseListed) {
 }
 
 TEST(PayloadLibraries, PageImagesFollowTheLibraries) {
+  int first = group_start(PAGE_IMAGE);
   for (int i = 0; i < 4; i++) {
-    EXPECT_EQ(name_at(754 + i), kPageImages[i]);
-    EXPECT_TRUE(is_png(754 + i)) << kPageImages[i] << " is not a PNG";
+    EXPECT_EQ(name_at(first + i), kPageImages[i]);
+    EXPECT_TRUE(is_png(first + i)) << kPageImages[i] << " is not a PNG";
   }
 }
 
@@ -549,18 +623,6 @@ const char *const kCriteriaLines[] = {
     "dir:hardware/tools/avr/bin",
     "dir:reference",
     "dir:examples",
-};
-
-struct Stock {
-  unsigned long base_sum, base_size, editor_sum, editor_size;
-  size_t empty_lines;
-};
-
-/* Checksums and sizes of the stock classes of each release. */
-const Stock kStock[kVersionCount] = {
-    {2140901068ul, 37991, 128901874ul, 38274, 1},
-    {905554177ul, 38379, 1658854732ul, 38988, 1},
-    {2663511420ul, 38314, 1658854732ul, 38988, 2},
 };
 
 struct ZipCksum {
@@ -585,20 +647,24 @@ ZipCksum parse_zipcksum(const std::string &line) {
 }
 
 int criteria_index(int v) {
-  return payload_find(
-      (std::string(kVersions[v]) + "/WINDOWS/directory_criteria.txt").c_str());
+  return payload_find((kReleases[v] + "/WINDOWS/directory_criteria.txt").c_str());
 }
 
 TEST(PayloadControlFiles, CriteriaHoldTheReleaseTests) {
-  for (int v = 0; v < kVersionCount; v++) {
-    SCOPED_TRACE(kVersions[v]);
+  for (int v = 0; v < kReleaseCount; v++) {
+    SCOPED_TRACE(kReleases[v]);
     int c = criteria_index(v);
     ASSERT_GE(c, 0);
     std::string text = bytes_at(c);
     EXPECT_EQ(text.find('\r'), std::string::npos);
     std::vector<std::string> lines = split(text, '\n');
     /* 15 tests, the closing empty lines, and "" after the last LF. */
-    ASSERT_EQ(lines.size(), 15 + kStock[v].empty_lines + 1);
+    const Shipped *row = shipped_row(v);
+    if (row) {
+      ASSERT_EQ(lines.size(), 15 + row->stock.empty_lines + 1);
+    } else {
+      ASSERT_GE(lines.size(), 16u);
+    }
     for (int l = 0; l < 13; l++)
       EXPECT_EQ(lines[l], kCriteriaLines[l]) << "line " << l + 1;
     for (size_t l = 15; l < lines.size(); l++)
@@ -610,10 +676,11 @@ TEST(PayloadControlFiles, CriteriaHoldTheReleaseTests) {
     EXPECT_EQ(editor.jar, "lib/pde.jar");
     EXPECT_EQ(base.entry, "processing/app/Base.class");
     EXPECT_EQ(editor.entry, "processing/app/Editor.class");
-    EXPECT_EQ(base.sum1, kStock[v].base_sum);
-    EXPECT_EQ(base.size1, kStock[v].base_size);
-    EXPECT_EQ(editor.sum1, kStock[v].editor_sum);
-    EXPECT_EQ(editor.size1, kStock[v].editor_size);
+    if (!row) continue; /* a release the table does not know */
+    EXPECT_EQ(base.sum1, row->stock.base_sum);
+    EXPECT_EQ(base.size1, row->stock.base_size);
+    EXPECT_EQ(editor.sum1, row->stock.editor_sum);
+    EXPECT_EQ(editor.size1, row->stock.editor_size);
   }
 }
 
@@ -627,8 +694,8 @@ TEST(PayloadControlFiles, CksumUtilityGivesTheKnownCheck) {
 }
 
 TEST(PayloadControlFiles, CriteriaKnowThePayloadsOwnClasses) {
-  for (int v = 0; v < kVersionCount; v++) {
-    SCOPED_TRACE(kVersions[v]);
+  for (int v = 0; v < kReleaseCount; v++) {
+    SCOPED_TRACE(kReleases[v]);
     int c = criteria_index(v);
     ASSERT_GE(c, 0);
     std::vector<std::string> lines = split(bytes_at(c), '\n');
@@ -636,7 +703,7 @@ TEST(PayloadControlFiles, CriteriaKnowThePayloadsOwnClasses) {
     for (int l = 13; l < 15; l++) {
       ZipCksum z = parse_zipcksum(lines[l]);
       ASSERT_TRUE(z.ok) << lines[l];
-      std::string cls = std::string(kVersions[v]) + "/WINDOWS/" + z.entry;
+      std::string cls = kReleases[v] + "/WINDOWS/" + z.entry;
       int i = payload_find(cls.c_str());
       ASSERT_GE(i, 0) << cls;
       Cksum r = coreutils_cksum(cls.c_str());
@@ -655,12 +722,12 @@ std::string tree_text(const std::string &name) {
 }
 
 TEST(PayloadControlFiles, LocationsAreTheSameForEveryVersion) {
-  for (const char *ver : kVersions) {
-    std::string n = std::string(ver) + "/WINDOWS/locations.txt";
+  for (const std::string &ver : kReleases) {
+    std::string n = ver + "/WINDOWS/locations.txt";
     int i = payload_find(n.c_str());
     ASSERT_GE(i, 0) << n;
     EXPECT_EQ(payload_size[i], 457u) << n;
-    EXPECT_EQ(bytes_at(i), tree_text("0022/WINDOWS/locations.txt")) << n;
+    EXPECT_EQ(bytes_at(i), tree_text(kReleases[0] + "/WINDOWS/locations.txt")) << n;
   }
 }
 
@@ -670,7 +737,7 @@ TEST(PayloadControlFiles, EveryLocationKeyFirstOccursAtItsOwnEntry) {
   static const char *const keys[] = {
       "TOOL_SUBDIR",     "LIBRARY_SUBDIR", "CORES_SUBDIR",    "KEYWORDS_SUBDIR",
       "EXAMPLES_SUBDIR", "BOARDS_SUBDIR",  "ARDUINO_JAR_FILE"};
-  int i = payload_find("1.0-rc2/WINDOWS/locations.txt");
+  int i = payload_find((kReleases.back() + "/WINDOWS/locations.txt").c_str());
   ASSERT_GE(i, 0);
   std::string text = bytes_at(i);
   for (const char *key : keys) {
@@ -684,9 +751,9 @@ TEST(PayloadControlFiles, EveryLocationKeyFirstOccursAtItsOwnEntry) {
 }
 
 TEST(PayloadControlFiles, BoardListsHoldOnlyTheFamilysBoards) {
-  for (const char *ver : kVersions) {
+  for (const std::string &ver : kReleases) {
     SCOPED_TRACE(ver);
-    int i = payload_find((std::string(ver) + "/boards.txt").c_str());
+    int i = payload_find((ver + "/boards.txt").c_str());
     ASSERT_GE(i, 0);
     std::string text = bytes_at(i);
     EXPECT_EQ(text.find('\r'), std::string::npos) << "board lists use LF";
@@ -737,7 +804,7 @@ std::vector<std::string> inf_section_values(const std::string &inf,
 
 TEST(PayloadControlFiles, InfBindsTheUsbSerialDriverToCdcAcm) {
   int i = payload_find("cdc_acm_class.inf");
-  ASSERT_EQ(i, 6);
+  ASSERT_EQ(i, group_start(INF));
   std::string inf = bytes_at(i);
   for (size_t p = 0; p < inf.size(); p++) {
     bool lf_ok = inf[p] != '\n' || (p > 0 && inf[p - 1] == '\r');
@@ -791,13 +858,14 @@ struct FindCase {
 };
 
 TEST(PayloadFind, FindsExactNamesOnly) {
-  static const FindCase cases[] = {
-      {"final.png", 754},
-      {"Final.png", -1},        /* case matters */
-      {"libraries/DogLcd", -1}, /* a prefix of other names */
+  const std::string last_boards = kReleases.back() + "/boards.txt";
+  const FindCase cases[] = {
+      {"final.png", group_start(PAGE_IMAGE)}, /* 754 in the shipped table */
+      {"Final.png", -1},                      /* case matters */
+      {"libraries/DogLcd", -1},               /* a prefix of other names */
       {"", -1},
       {"tolvex.exe", 0},
-      {"1.0-rc2/boards.txt", 760},
+      {last_boards.c_str(), PAYLOAD_COUNT - 1},
       {"final.png/", -1},
       {"/final.png", -1},
   };
