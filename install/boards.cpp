@@ -184,13 +184,10 @@ int merge_boards_txt(const char *arduino_dir, int index) {
   }
   char folder[LOCATION_VALUE_SIZE], path[PATH_SIZE], temp[PATH_SIZE];
   if (copy_location("BOARDS_SUBDIR", folder) != 0) return -1;
-  if (compose_path(path, arduino_dir, folder, "boards.txt") != 0 ||
-      compose_path(temp, arduino_dir, folder, BOARDS_TEMP_NAME) != 0) {
+  if (compose_confined(path, arduino_dir, folder, "boards.txt", "write") != 0) return -1;
+  /* The temporary list beside it: the same folder, a name of its own. */
+  if (compose_path(temp, arduino_dir, folder, BOARDS_TEMP_NAME) != 0) {
     set_error("Unable to write \"%sboards.txt\": " TOO_LONG_TEXT ".", folder, PATH_SIZE - 1);
-    return -1;
-  }
-  if (!relative_path_ok(folder)) {
-    set_error(NOT_WITHIN_MESSAGE, path, arduino_dir);
     return -1;
   }
   int kind = plat_path_kind(path);

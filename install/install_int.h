@@ -37,6 +37,15 @@ int ensure_dir_within(const char *path, const char *base);
 ** result would not fit in PATH_SIZE - 1 characters. */
 int compose_path(char *path, const char *a, const char *b, const char *c);
 
+/* base + folder + rest into path (PATH_SIZE bytes), for a path that must
+** stay below base: each piece alone and the joined part after base must
+** be safe relative paths (relative_path_ok; a drive letter may straddle
+** two pieces, "C" + ":/x"). 0 when path holds it; -1, with the message,
+** when it would not fit ("Unable to <action> \"<folder><rest>\": " and
+** TOO_LONG_TEXT) or would leave base (NOT_WITHIN_MESSAGE). */
+int compose_confined(char *path, const char *base, const char *folder, const char *rest,
+                     const char *action);
+
 /* The reason in every refusal of a path that does not fit; its argument
 ** is the longest path, PATH_SIZE - 1. */
 #define TOO_LONG_TEXT "the path is longer than %d characters"

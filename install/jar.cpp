@@ -62,14 +62,7 @@ int write_jar_changes(void) {
 static int open_jar(const char *arduino_dir) {
   char jar[LOCATION_VALUE_SIZE], path[PATH_SIZE];
   if (copy_location("ARDUINO_JAR_FILE", jar) != 0) return -1;
-  if (compose_path(path, arduino_dir, jar, "") != 0) {
-    set_error("Unable to open file \"%s\": " TOO_LONG_TEXT ".", jar, PATH_SIZE - 1);
-    return -1;
-  }
-  if (!relative_path_ok(jar)) {
-    set_error(NOT_WITHIN_MESSAGE, path, arduino_dir);
-    return -1;
-  }
+  if (compose_confined(path, arduino_dir, jar, "", "open file") != 0) return -1;
   int error = 0;
   zip_t *archive = zip_open(path, 0, &error);
   if (!archive) {

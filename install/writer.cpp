@@ -26,6 +26,20 @@ int compose_path(char *path, const char *a, const char *b, const char *c) {
   return -1;
 }
 
+int compose_confined(char *path, const char *base, const char *folder, const char *rest,
+                     const char *action) {
+  if (compose_path(path, base, folder, rest) != 0) {
+    set_error("Unable to %s \"%s%s\": " TOO_LONG_TEXT ".", action, folder, rest, PATH_SIZE - 1);
+    return -1;
+  }
+  if (!relative_path_ok(folder) || !relative_path_ok(rest) ||
+      !relative_path_ok(path + strlen(base))) {
+    set_error(NOT_WITHIN_MESSAGE, path, base);
+    return -1;
+  }
+  return 0;
+}
+
 /* Writes n bytes to the open file f and closes it. */
 static WriteResult write_and_close(FILE *f, const void *data, size_t n) {
   if (!f) return WRITE_OPEN_FAILED;
@@ -138,17 +152,7 @@ int write_payload_file(const char *base, const char *folder, const char *rest, i
               index);
     return -1;
   }
-  if (compose_path(path, base, folder, rest) != 0) {
-    set_error("Unable to write file \"%s%s\": " TOO_LONG_TEXT ".", folder, rest, PATH_SIZE - 1);
-    return -1;
-  }
-  /* Each piece alone, and joined: a drive letter may straddle the two
-  ** ("C" + ":/x"). */
-  if (!relative_path_ok(folder) || !relative_path_ok(rest) ||
-      !relative_path_ok(path + strlen(base))) {
-    set_error(NOT_WITHIN_MESSAGE, path, base);
-    return -1;
-  }
+  if (compose_confined(path, base, folder, rest, "write file") != 0) return -1;
   if (make_folders(base, folder, rest) != 0) return -1;
   WriteResult written = write_bytes(path, payload_data[index], payload_size[index]);
   if (written == WRITE_OK) return 0;
