@@ -48,14 +48,13 @@ double detect_on(const std::string &folder, int expected) {
 /* The class entries of one release's criteria, read from the payload. */
 std::vector<std::string> tested_entries(const std::string &version) {
   std::vector<std::string> entries;
-  int i = payload_find((version + CRITERIA_MARKER).c_str());
-  std::string text(reinterpret_cast<const char *>(payload_data[i]), payload_size[i]);
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (line.compare(0, 9, "zipcksum:") != 0) continue;
-    std::vector<char> buf(line.begin() + 9, line.end());
+  int i = payload_find((version + RELEASE_CRITERIA).c_str());
+  const char *text = reinterpret_cast<const char *>(payload_data[i]);
+  size_t at = 0;
+  CriteriaLine line;
+  while (criteria_next_line(text, payload_size[i], &at, &line)) {
+    if (line.kind != CRITERIA_ZIPCKSUM) continue;
+    std::vector<char> buf(line.value, line.value + line.length);
     buf.push_back('\0');
     ZipCksumTest t;
     if (zipcksum_parse(buf.data(), &t)) entries.push_back(t.entry);

@@ -33,19 +33,17 @@ namespace {
 ** the terminator. */
 enum { FOLDER_COPY_SIZE = 732, JOINED_ROOM = CRITERIA_BUFFER_SIZE - 1 };
 
-enum TestKind { TEST_DIR, TEST_FILE, TEST_ZIPFILE, TEST_ZIPCKSUM };
-
 struct Keyword {
   const char *text;
   size_t length;
-  TestKind kind;
+  CriteriaKind kind;
 };
 
 const Keyword keywords[] = {
-    {"dir:", 4, TEST_DIR},
-    {"file:", 5, TEST_FILE},
-    {"zipfile:", 8, TEST_ZIPFILE},
-    {"zipcksum:", 9, TEST_ZIPCKSUM},
+    {"dir:", 4, CRITERIA_DIR},
+    {"file:", 5, CRITERIA_FILE},
+    {"zipfile:", 8, CRITERIA_ZIPFILE},
+    {"zipcksum:", 9, CRITERIA_ZIPCKSUM},
 };
 
 const Keyword *match_keyword(const char *line, size_t length) {
@@ -153,29 +151,27 @@ bool zipcksum_passes(char *buffer, char *value, OpenArchive *open) {
   return entry_matches(archive, buffer, &test);
 }
 
-bool test_passes(TestKind kind, char *buffer, char *value, OpenArchive *open) {
+bool test_passes(CriteriaKind kind, char *buffer, char *value, OpenArchive *open) {
   switch (kind) {
-    case TEST_DIR: return dir_exists(buffer) || miss_by(FOUND_NOTHING);
-    case TEST_FILE: return file_readable(buffer) || miss_by(FOUND_NOTHING);
-    case TEST_ZIPFILE:
+    case CRITERIA_NO_TEST: return true;
+    case CRITERIA_DIR: return dir_exists(buffer) || miss_by(FOUND_NOTHING);
+    case CRITERIA_FILE: return file_readable(buffer) || miss_by(FOUND_NOTHING);
+    case CRITERIA_ZIPFILE:
       name_jar(value);
       return open_archive(open, buffer) != nullptr || miss_by(FOUND_UNREADABLE_JAR);
-    case TEST_ZIPCKSUM: return zipcksum_passes(buffer, value, open);
+    case CRITERIA_ZIPCKSUM: return zipcksum_passes(buffer, value, open);
   }
   return false;
 }
 
 /* One line of a criteria file; lines without a keyword pass. */
-bool line_passes(const char *folder, const char *line, size_t length, char *buffer,
-                 OpenArchive *open) {
+bool line_passes(const char *folder, const CriteriaLine &line, char *buffer, OpenArchive *open) {
+  if (line.kind == CRITERIA_NO_TEST) return true;
   char *value = copy_bounded(buffer, FOLDER_COPY_SIZE, folder);
   size_t room = JOINED_ROOM - (size_t)(value - buffer);
-  const Keyword *keyword = match_keyword(line, length);
-  if (!keyword) return true;
-  size_t value_length = length - keyword->length;
-  size_t copy_size = value_length + 1 < room ? value_length + 1 : room;
-  copy_bounded(value, copy_size, line + keyword->length);
-  return test_passes(keyword->kind, buffer, value, open);
+  size_t copy_size = line.length + 1 < room ? line.length + 1 : room;
+  copy_bounded(value, copy_size, line.value);
+  return test_passes(line.kind, buffer, value, open);
 }
 
 /* An unsigned 32-bit decimal that is the whole field: digits up to the
@@ -223,6 +219,19 @@ int zipcksum_parse(char *value, ZipCksumTest *test) {
   return 1;
 }
 
+int criteria_next_line(const char *text, size_t size, size_t *at, CriteriaLine *line) {
+  if (*at >= size) return 0;
+  const char *start = text + *at;
+  const char *lf = static_cast<const char *>(memchr(start, '\n', size - *at));
+  size_t length = lf ? (size_t)(lf - start) : size - *at;
+  *at += length + 1;
+  const Keyword *keyword = match_keyword(start, length);
+  line->kind = keyword ? keyword->kind : CRITERIA_NO_TEST;
+  line->value = keyword ? start + keyword->length : start;
+  line->length = keyword ? length - keyword->length : length;
+  return 1;
+}
+
 namespace {
 
 /* criteria_match with the archive kept open in open between calls. */
@@ -230,15 +239,11 @@ int criteria_match_in(const char *folder, int index, OpenArchive *open) {
   miss_by(FOUND_NOTHING);
   if (!folder || index < 0 || index > PAYLOAD_COUNT - 1) return 0;
   const char *data = reinterpret_cast<const char *>(payload_data[index]);
-  size_t size = payload_size[index];
   char buffer[CRITERIA_BUFFER_SIZE];
-  size_t start = 0;
-  while (start < size) {
-    const char *lf = static_cast<const char *>(memchr(data + start, '\n', size - start));
-    size_t end = lf ? (size_t)(lf - data) : size;
-    if (!line_passes(folder, data + start, end - start, buffer, open)) return 0;
-    start = end + 1;
-  }
+  size_t at = 0;
+  CriteriaLine line;
+  while (criteria_next_line(data, payload_size[index], &at, &line))
+    if (!line_passes(folder, line, buffer, open)) return 0;
   return 1;
 }
 

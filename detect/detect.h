@@ -6,7 +6,8 @@
 **   - detect_version tries the payload's directory_criteria.txt files in
 **     payload order and records the first release that matches in
 **     version_prefix / version_prefix_len (its only writer);
-**   - criteria_match evaluates one criteria file against one folder;
+**   - criteria_match evaluates one criteria file against one folder, read
+**     line by line with criteria_next_line;
 **   - zipcksum_parse splits the value of a "zipcksum:" test;
 **   - cksum_update / cksum_finish compute the checksum of POSIX cksum;
 **   - detect_finding says how far the last detection came;
@@ -24,9 +25,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* The text whose presence in a payload name marks a criteria file; the
-** name before it is the release name. */
-#define CRITERIA_MARKER "/WINDOWS/directory_criteria.txt"
+/* RELEASE_CRITERIA, the text whose presence in a payload name marks a
+** criteria file (the name before it is the release name), and the other
+** names of the payload's naming scheme. */
+#include "payload_names.h"
 
 /* Size of the one work buffer of criteria_match: the joined path (at most
 ** CRITERIA_BUFFER_SIZE - 2 characters and a terminator) and the pieces of
@@ -56,8 +58,27 @@ DetectFinding detect_finding(int *criteria, const char **jar);
 ** folder, else 0 (also for an index outside the table). */
 int criteria_match(const char *folder, int index);
 
+/* The test of a criteria line, chosen by the keyword at its start
+** ("dir:", "file:", "zipfile:", "zipcksum:"); a line without one is no
+** test, and passes. */
+enum CriteriaKind { CRITERIA_NO_TEST, CRITERIA_DIR, CRITERIA_FILE, CRITERIA_ZIPFILE,
+                    CRITERIA_ZIPCKSUM };
+
+/* One line of a criteria text: its test and the value after the keyword,
+** length bytes, not terminated (the line's LF not included). */
+struct CriteriaLine {
+  CriteriaKind kind;
+  const char *value;
+  size_t length;
+};
+
+/* The criteria format, read in one place: reads the line of text (size
+** bytes, no terminator needed) that starts at *at into *line and moves
+** *at past its LF. 0, with nothing read, when *at is at the end. */
+int criteria_next_line(const char *text, size_t size, size_t *at, CriteriaLine *line);
+
 /* Length of the release name of a criteria entry (the name before the
-** first CRITERIA_MARKER), or -1 when the entry is not a criteria file. */
+** first RELEASE_CRITERIA), or -1 when the entry is not a criteria file. */
 int criteria_version_length(int index);
 
 /* The fields of a "zipcksum:" value: jar, two (checksum, size) pairs and

@@ -18,9 +18,9 @@ static char location_value[LOCATION_VALUE_SIZE];
 
 namespace {
 
-const char locations_suffix[] = "/WINDOWS/locations.txt";
+const char locations_suffix[] = RELEASE_LOCATIONS;
 
-/* The first entry named version_prefix + "/WINDOWS/locations.txt". */
+/* The first entry named version_prefix + RELEASE_LOCATIONS. */
 int find_locations_entry(void) {
   size_t n = (size_t)version_prefix_len;
   for (int i = 0; i < PAYLOAD_COUNT; i++) {

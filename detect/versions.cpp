@@ -10,6 +10,6 @@
 
 int criteria_version_length(int index) {
   if (index < 0 || index > PAYLOAD_COUNT - 1) return -1;
-  const char *marker = strstr(payload_name[index], CRITERIA_MARKER);
+  const char *marker = strstr(payload_name[index], RELEASE_CRITERIA);
   return marker ? (int)(marker - payload_name[index]) : -1;
 }

@@ -27,7 +27,7 @@ LibraryChoice library_choice;
 int copy_location(const char *key, char *value) {
   const char *found = location_lookup(key);
   if (!found) {
-    set_error("Unable to find the install location %s in \"%s/WINDOWS/locations.txt\".", key,
+    set_error("Unable to find the install location %s in \"%s" RELEASE_LOCATIONS "\".", key,
               version_prefix);
     return -1;
   }
@@ -47,15 +47,7 @@ static int write_to_location(const char *arduino_dir, const char *key, const cha
 static int remove_obsolete(const char *arduino_dir, const char *rest) {
   char cores[LOCATION_VALUE_SIZE], path[PATH_SIZE];
   if (copy_location("CORES_SUBDIR", cores) != 0) return -1;
-  if (compose_path(path, arduino_dir, cores, rest) != 0) {
-    set_error("Unable to delete \"%s%s\": " TOO_LONG_TEXT ".", cores, rest, PATH_SIZE - 1);
-    return -1;
-  }
-  if (!relative_path_ok(cores) || !relative_path_ok(rest) ||
-      !relative_path_ok(path + strlen(arduino_dir))) {
-    set_error(NOT_WITHIN_MESSAGE, path, arduino_dir);
-    return -1;
-  }
+  if (compose_confined(path, arduino_dir, cores, rest, "delete") != 0) return -1;
   if (plat_path_kind(path) == PLAT_ABSENT) return 0;
   if (plat_remove_no_follow(path) == 0) return 0; /* a link goes, not its target */
   set_error("Unable to delete \"%s%s\".", cores, rest);
@@ -85,17 +77,15 @@ static int install_core_file(const char *arduino_dir, const char *name, const ch
 }
 
 /* libraries/{Name}/...: installed only when library_choice picks Name. */
-static int install_library_file(const char *arduino_dir, const char *rest, int index) {
-  size_t len = (size_t)(strchr(rest, '/') - rest); /* place_entry saw the '/' */
+static int install_library_file(const char *arduino_dir, int index) {
   char library[LIBRARY_NAME_SIZE];
-  memcpy(library, rest, len);
-  library[len] = '\0';
-  if (!library_choice || !library_choice(library)) return 0;
+  const char *rest = optional_library_of(payload_name[index], library);
+  if (!rest || !library_choice || !library_choice(library)) return 0;
   return write_to_location(arduino_dir, "LIBRARY_SUBDIR", rest, index);
 }
 
 static bool is_release_class(const char *name) {
-  return skip_prefix(name, concat_shared(get_version_prefix(), "/WINDOWS/")) &&
+  return skip_prefix(name, concat_shared(get_version_prefix(), RELEASE_WINDOWS)) &&
          ends_with(name, ".class");
 }
 
@@ -156,36 +146,37 @@ static EntryPlace place_entry(int index) {
   const char *name = payload_name[index];
   const char *V = get_version_prefix();
   const char *rest;
-  if (name[0] >= '0' && name[0] <= '9' && !has_version_prefix(name))
-    return {ACTION_SKIP, nullptr, nullptr, "", 0}; /* another release's */
-  if (ends_with(name, ".inf")) return {ACTION_SKIP, nullptr, nullptr, "", 0};
-  if (strcmp(name, concat_shared(V, "/boards.txt")) == 0)
+  char library[LIBRARY_NAME_SIZE];
+  /* Another release's, and the release's name is followed by its '/':
+  ** "1.0-rc1/..." does not begin with the tree of a release "1.0". */
+  if (name[0] >= '0' && name[0] <= '9' &&
+      !(has_version_prefix(name) && name[version_prefix_len] == '/'))
+    return {ACTION_SKIP, nullptr, nullptr, "", 0};
+  if (ends_with(name, INF_SUFFIX)) return {ACTION_SKIP, nullptr, nullptr, "", 0};
+  if (strcmp(name, concat_shared(V, RELEASE_BOARDS)) == 0)
     return {ACTION_BOARDS, "BOARDS_SUBDIR", nullptr, "boards.txt", 0};
   if (is_tool_name(name)) return {ACTION_WRITE, "TOOL_SUBDIR", nullptr, name, 1};
   if ((rest = skip_prefix(name, concat_shared(V, "/"))) && ends_with(name, ".java"))
     return {ACTION_WRITE, nullptr, "src/", rest, 0};
-  if (strcmp(name, concat_shared(V, "/keywords.txt")) == 0)
+  if (strcmp(name, concat_shared(V, RELEASE_KEYWORDS)) == 0)
     return {ACTION_WRITE, "KEYWORDS_SUBDIR", nullptr, "keywords.txt", 0};
-  if ((rest = skip_prefix(name, concat_shared(V, "/WINDOWS/")))) {
+  if ((rest = skip_prefix(name, concat_shared(V, RELEASE_WINDOWS)))) {
     if (ends_with(name, ".class")) return {ACTION_CLASS, "ARDUINO_JAR_FILE", nullptr, rest, 1};
     /* criteria, locations and the jar's manifest stay out */
     return {ACTION_SKIP, nullptr, nullptr, "", ends_with(name, "/Info.plist") ? 1 : 0};
   }
-  if ((rest = skip_prefix(name, "cores/"))) {
+  if ((rest = skip_prefix(name, CORES_FOLDER))) {
     bool obsolete = is_obsolete_entry(payload_data[index], payload_size[index]);
     return {obsolete ? ACTION_OBSOLETE : ACTION_CORE, "CORES_SUBDIR", nullptr, rest, 0};
   }
-  if ((rest = skip_prefix(name, concat_shared(V, "/libraries/"))))
+  if ((rest = skip_prefix(name, concat_shared(V, RELEASE_LIBRARIES))))
     return {ACTION_WRITE, "LIBRARY_SUBDIR", nullptr, rest, 0};
-  if ((rest = skip_prefix(name, "examples/")) ||
-      (rest = skip_prefix(name, concat_shared(V, "/examples/"))))
+  if ((rest = skip_prefix(name, EXAMPLES_FOLDER)) ||
+      (rest = skip_prefix(name, concat_shared(V, RELEASE_EXAMPLES))))
     return {ACTION_WRITE, "EXAMPLES_SUBDIR", nullptr, rest, 0};
-  if ((rest = skip_prefix(name, "libraries/"))) {
-    const char *slash = strchr(rest, '/');
-    /* no '/': the library page's own picture or description */
-    if (slash && (size_t)(slash - rest) <= LIBRARY_NAME_SIZE - 1)
-      return {ACTION_LIBRARY, "LIBRARY_SUBDIR", nullptr, rest, 0};
-  }
+  /* (not the library page's own pictures and descriptions) */
+  if ((rest = optional_library_of(name, library)))
+    return {ACTION_LIBRARY, "LIBRARY_SUBDIR", nullptr, rest, 0};
   return {ACTION_SKIP, nullptr, nullptr, "", 0}; /* the wizard's pictures and the like */
 }
 
@@ -196,7 +187,7 @@ static int run_entry(const char *arduino_dir, const EntryPlace &p, int index) {
       if (!p.key) return write_payload_file(arduino_dir, p.folder, p.rest, index);
       return write_to_location(arduino_dir, p.key, p.rest, index);
     case ACTION_CORE: return install_core_file(arduino_dir, payload_name[index], p.rest, index);
-    case ACTION_LIBRARY: return install_library_file(arduino_dir, p.rest, index);
+    case ACTION_LIBRARY: return install_library_file(arduino_dir, index);
     case ACTION_BOARDS: return merge_boards_txt(arduino_dir, index);
     case ACTION_CLASS:
       result = patch_jar(arduino_dir, index, p.rest);

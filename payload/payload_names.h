@@ -4,11 +4,13 @@
 ** dispatcher, the confined writer and the library page then read from a
 ** name.
 **
+**   - the folders and control files: where a release tree keeps its
+**     jar classes and control files, and the top-level folders;
 **   - the tool programs: the shipped ones in install order, and the names
 **     that count as tools (anti-virus programs tend to block them);
 **   - the obsolete-file marker: the content that makes a core entry a
 **     request to delete the file an earlier installation wrote;
-**   - the longest name of an optional library;
+**   - the optional libraries: the library a name belongs to;
 **   - the safe relative path: a name or location value that, joined to
 **     its base folder, stays below it;
 **   - the names Windows stores as written: no device name, no trailing
@@ -27,6 +29,25 @@
 #include <ctype.h>
 #include <stddef.h>
 #include <string.h>
+
+/* ---- folders and control files ------------------------------------- */
+
+/* A name that begins with a digit lies in a release tree: "{release}/...".
+** Inside it, after the release's name: */
+#define RELEASE_WINDOWS "/WINDOWS/"           /* the jar's classes, the control files */
+#define RELEASE_CRITERIA "/WINDOWS/directory_criteria.txt"
+#define RELEASE_LOCATIONS "/WINDOWS/locations.txt"
+#define RELEASE_MANIFEST "/WINDOWS/META-INF/MANIFEST.MF"
+#define RELEASE_BOARDS "/boards.txt"          /* merged into the IDE's board list */
+#define RELEASE_KEYWORDS "/keywords.txt"
+#define RELEASE_LIBRARIES "/libraries/"       /* the release's own libraries */
+#define RELEASE_EXAMPLES "/examples/"
+
+/* The top-level folders of what belongs to no release, and the INF. */
+#define LIBRARIES_FOLDER "libraries/"         /* the optional libraries */
+#define EXAMPLES_FOLDER "examples/"
+#define CORES_FOLDER "cores/"
+#define INF_SUFFIX ".inf"
 
 /* ---- tool programs ------------------------------------------------- */
 
@@ -68,6 +89,22 @@ inline bool is_obsolete_entry(const unsigned char *data, size_t size) {
 ** of LIBRARY_NAME_SIZE characters or more is neither listed on the
 ** library page nor installed. */
 enum { LIBRARY_NAME_SIZE = 256 };
+
+/* The library page and the dispatcher both ask this. For a file of an
+** optional library, "libraries/{Name}/{path}" with a Name of 1 to
+** LIBRARY_NAME_SIZE - 1 characters, copies Name into library
+** (LIBRARY_NAME_SIZE bytes) and gives the part after "libraries/". Null
+** for every other name: the library page's own pictures and
+** descriptions ("libraries/{Name}.png"), an empty or too long Name. */
+inline const char *optional_library_of(const char *name, char *library) {
+  if (strncmp(name, LIBRARIES_FOLDER, sizeof LIBRARIES_FOLDER - 1) != 0) return nullptr;
+  const char *rest = name + sizeof LIBRARIES_FOLDER - 1;
+  const char *slash = strchr(rest, '/');
+  if (!slash || slash == rest || (size_t)(slash - rest) > LIBRARY_NAME_SIZE - 1) return nullptr;
+  memcpy(library, rest, (size_t)(slash - rest));
+  library[slash - rest] = '\0';
+  return rest;
+}
 
 /* ---- safe relative paths ------------------------------------------- */
 

@@ -42,7 +42,7 @@ const StartState start_state = take_start_state();
 std::vector<std::string> shipped_versions() { return payload_releases(); }
 
 int criteria_index(const std::string &version) {
-  return payload_find((version + CRITERIA_MARKER).c_str());
+  return payload_find((version + RELEASE_CRITERIA).c_str());
 }
 
 /* True when index is the payload index of a criteria file. */
@@ -232,6 +232,40 @@ TEST(ZipcksumParse, Rejects) {
     ZipCksumTest t;
     EXPECT_EQ(zipcksum_parse(buf.data(), &t), 0) << "\"" << b << "\"";
   }
+}
+
+/* ---- the criteria format ------------------------------------------ */
+
+/* The one reader of the format (detection, the fixture maker and the
+** benchmark use it): the keyword picks the test, the value is the rest of
+** the line without its LF, a line without a keyword is no test, and the
+** last line needs no LF. */
+TEST(CriteriaNextLine, SplitsLinesAndKeywords) {
+  const std::string text =
+      "dir:a b\nfile:x.exe\r\nzipfile:lib/pde.jar\nzipcksum:j 1 2 3 4 e\n"
+      "# dir:not a test\n\nDIR:upper\nfile:\nfile:last";
+  struct Want {
+    CriteriaKind kind;
+    const char *value;
+  };
+  const Want want[] = {
+      {CRITERIA_DIR, "a b"},         {CRITERIA_FILE, "x.exe\r"},
+      {CRITERIA_ZIPFILE, "lib/pde.jar"}, {CRITERIA_ZIPCKSUM, "j 1 2 3 4 e"},
+      {CRITERIA_NO_TEST, "# dir:not a test"}, {CRITERIA_NO_TEST, ""},
+      {CRITERIA_NO_TEST, "DIR:upper"}, {CRITERIA_FILE, ""},
+      {CRITERIA_FILE, "last"},
+  };
+  size_t at = 0;
+  CriteriaLine line;
+  for (const Want &w : want) {
+    SCOPED_TRACE(w.value);
+    ASSERT_EQ(criteria_next_line(text.data(), text.size(), &at, &line), 1);
+    EXPECT_EQ(line.kind, w.kind);
+    EXPECT_EQ(std::string(line.value, line.length), w.value);
+  }
+  EXPECT_EQ(criteria_next_line(text.data(), text.size(), &at, &line), 0);
+  at = 0;
+  EXPECT_EQ(criteria_next_line(text.data(), 0, &at, &line), 0) << "an empty text has no line";
 }
 
 /* ---- the shipped criteria ------------------------------------------ */

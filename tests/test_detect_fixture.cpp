@@ -20,7 +20,7 @@ using namespace detect_test;
 namespace {
 
 int criteria(const char *version) {
-  int i = payload_find((std::string(version) + CRITERIA_MARKER).c_str());
+  int i = payload_find((std::string(version) + RELEASE_CRITERIA).c_str());
   EXPECT_GE(i, 0) << version;
   return i;
 }

@@ -94,20 +94,25 @@ bool add_class_test(const std::string &value, Criteria *c) {
   return true;
 }
 
+/* The tests of the criteria file at index, read as detection reads them. */
 bool read_criteria(int index, Criteria *c) {
-  std::string text(reinterpret_cast<const char *>(payload_data[index]), payload_size[index]);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (starts_with(line, "dir:")) c->dirs.push_back(line.substr(4));
-    else if (starts_with(line, "file:")) c->files.push_back(line.substr(5));
-    else if (starts_with(line, "zipfile:")) c->zipfiles.push_back(line.substr(8));
-    else if (starts_with(line, "zipcksum:") && !add_class_test(line.substr(9), c)) {
-      fprintf(stderr, "make_fixture_ide: cannot read the test \"%s\"\n", line.c_str());
-      return false;
+  const char *text = reinterpret_cast<const char *>(payload_data[index]);
+  size_t at = 0;
+  CriteriaLine line;
+  while (criteria_next_line(text, payload_size[index], &at, &line)) {
+    std::string value(line.value, line.length);
+    switch (line.kind) {
+      case CRITERIA_DIR: c->dirs.push_back(value); break;
+      case CRITERIA_FILE: c->files.push_back(value); break;
+      case CRITERIA_ZIPFILE: c->zipfiles.push_back(value); break;
+      case CRITERIA_ZIPCKSUM:
+        if (!add_class_test(value, c)) {
+          fprintf(stderr, "make_fixture_ide: cannot read the test \"zipcksum:%s\"\n",
+                  value.c_str());
+          return false;
+        }
+        break;
+      case CRITERIA_NO_TEST: break;
     }
   }
   return true;
@@ -470,7 +475,7 @@ void usage(void) {
 }
 
 int find_criteria(const std::string &version) {
-  return payload_find((version + CRITERIA_MARKER).c_str());
+  return payload_find((version + RELEASE_CRITERIA).c_str());
 }
 
 }  // namespace

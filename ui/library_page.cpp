@@ -46,17 +46,9 @@ bool library_selected(const char *name) {
 
 void fill_library_list(void) {
   char name[LIBRARY_NAME_SIZE];
-  for (int i = 0; i < PAYLOAD_COUNT; i++) {
-    const char *rest = skip_prefix(payload_name[i], "libraries/");
-    if (!rest) continue;
-    const char *slash = strchr(rest, '/');
-    if (!slash) continue;
-    size_t len = (size_t)(slash - rest);
-    if (len == 0 || len > LIBRARY_NAME_SIZE - 1) continue;
-    memcpy(name, rest, len);
-    name[len] = '\0';
-    if (library_index(name) == 0) library_browser->add(name, 0);
-  }
+  for (int i = 0; i < PAYLOAD_COUNT; i++)
+    if (optional_library_of(payload_name[i], name) && library_index(name) == 0)
+      library_browser->add(name, 0);
 }
 
 static const char *item_name(int i) {
@@ -96,9 +88,9 @@ static void show_description(int index) {
 void show_library_info(int i) {
   char lookup[PANEL_TEXT_SIZE];
   const char *name = item_name(i);
-  snprintf(lookup, sizeof lookup, "libraries/%s.png", name);
+  snprintf(lookup, sizeof lookup, LIBRARIES_FOLDER "%s.png", name);
   int picture = payload_find(lookup);
-  snprintf(lookup, sizeof lookup, "libraries/%s.txt", name);
+  snprintf(lookup, sizeof lookup, LIBRARIES_FOLDER "%s.txt", name);
   int description = payload_find(lookup);
 
   library_name_box->label(name);

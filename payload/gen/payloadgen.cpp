@@ -40,6 +40,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/* The install order: entries sort by rank, then (in the release trees)
+** by release, by the place inside the rank, by library and by name. */
+enum Rank {
+  RANK_TOOL,              /* place: the shipped order of TOOL_NAMES */
+  RANK_INF,
+  RANK_IDE_SOURCE,        /* {release}/{Class}.java; other loose release files after them */
+  RANK_KEYWORDS,
+  RANK_WINDOWS_TREE,      /* place: manifest, classes, criteria, locations */
+  RANK_RELEASE_LIBRARY,
+  RANK_RELEASE_EXAMPLE,
+  RANK_BOARD_EXAMPLE,
+  RANK_CORE,
+  RANK_OPTIONAL_LIBRARY,  /* by library, case-insensitive, then by name */
+  RANK_OTHER,             /* the page images and whatever else */
+  RANK_BOARD_LIST
+};
+
+/* The places inside a WINDOWS tree. */
+enum { PLACE_MANIFEST, PLACE_CLASS, PLACE_CRITERIA, PLACE_LOCATIONS };
+
+/* The place of a tool program that is none of the shipped ones. */
+enum { PLACE_OTHER_TOOL = 100 };
+
 struct Entry {
   std::string name;
   std::string data;
@@ -88,39 +111,42 @@ void classify(Entry &e) {
   size_t slash = n.find('/');
   if (isdigit((unsigned char)n[0])) {
     e.version = n.substr(0, slash);
-    std::string rest = slash == std::string::npos ? "" : n.substr(slash + 1);
-    if (rest == "keywords.txt") e.rank = 3;
-    else if (rest == "boards.txt") e.rank = 11;
-    else if (starts(rest, "WINDOWS/")) {
-      e.rank = 4;
-      if (rest == "WINDOWS/META-INF/MANIFEST.MF") e.sub = 0;
-      else if (rest == "WINDOWS/directory_criteria.txt") e.sub = 2;
-      else if (rest == "WINDOWS/locations.txt") e.sub = 3;
-      else e.sub = 1;
-    } else if (starts(rest, "libraries/")) e.rank = 5;
-    else if (starts(rest, "examples/")) e.rank = 6;
-    else { e.rank = 2; e.sub = rest.find('/') == std::string::npos ? 0 : 1; }
+    std::string rest = slash == std::string::npos ? "" : n.substr(slash);
+    if (rest == RELEASE_KEYWORDS) e.rank = RANK_KEYWORDS;
+    else if (rest == RELEASE_BOARDS) e.rank = RANK_BOARD_LIST;
+    else if (starts(rest, RELEASE_WINDOWS)) {
+      e.rank = RANK_WINDOWS_TREE;
+      if (rest == RELEASE_MANIFEST) e.sub = PLACE_MANIFEST;
+      else if (rest == RELEASE_CRITERIA) e.sub = PLACE_CRITERIA;
+      else if (rest == RELEASE_LOCATIONS) e.sub = PLACE_LOCATIONS;
+      else e.sub = PLACE_CLASS;
+    } else if (starts(rest, RELEASE_LIBRARIES)) e.rank = RANK_RELEASE_LIBRARY;
+    else if (starts(rest, RELEASE_EXAMPLES)) e.rank = RANK_RELEASE_EXAMPLE;
+    else {
+      e.rank = RANK_IDE_SOURCE;
+      e.sub = rest.find('/', 1) == std::string::npos ? 0 : 1;
+    }
     return;
   }
   for (int i = 0; i < TOOL_NAME_COUNT; i++)
-    if (n == TOOL_NAMES[i]) { e.rank = 0; e.sub = i; return; }
-  if (is_tool_name(n.c_str())) { e.rank = 0; e.sub = 100; return; }
-  if (ends(n, ".inf")) { e.rank = 1; return; }
-  if (starts(n, "examples/")) { e.rank = 7; return; }
-  if (starts(n, "cores/")) { e.rank = 8; return; }
-  if (starts(n, "libraries/")) {
-    std::string rest = n.substr(10);
+    if (n == TOOL_NAMES[i]) { e.rank = RANK_TOOL; e.sub = i; return; }
+  if (is_tool_name(n.c_str())) { e.rank = RANK_TOOL; e.sub = PLACE_OTHER_TOOL; return; }
+  if (ends(n, INF_SUFFIX)) { e.rank = RANK_INF; return; }
+  if (starts(n, EXAMPLES_FOLDER)) { e.rank = RANK_BOARD_EXAMPLE; return; }
+  if (starts(n, CORES_FOLDER)) { e.rank = RANK_CORE; return; }
+  if (starts(n, LIBRARIES_FOLDER)) {
+    std::string rest = n.substr(sizeof LIBRARIES_FOLDER - 1);
     size_t s = rest.find('/');
     std::string lib = rest.substr(0, s);
     if (s == std::string::npos) {
       size_t dot = lib.rfind('.');
       if (dot != std::string::npos && dot > 0) lib = lib.substr(0, dot);
     }
-    e.rank = 9;
+    e.rank = RANK_OPTIONAL_LIBRARY;
     e.libkey = lower(lib) + '\n' + lib;
     return;
   }
-  e.rank = 10;
+  e.rank = RANK_OTHER;
 }
 
 bool sort_before(const Entry &a, const Entry &b) {
@@ -203,7 +229,7 @@ bool read_tree(const fs::path &root, std::vector<Entry> *entries) {
       return false;
     }
     classify(e);
-    if (ends(e.name, "/WINDOWS/locations.txt") && !check_locations(e)) return false;
+    if (ends(e.name, RELEASE_LOCATIONS) && !check_locations(e)) return false;
     entries->push_back(std::move(e));
   }
   return true;
@@ -460,7 +486,7 @@ bool read_listing(const char *path, const char *include_dir, std::vector<Entry> 
         if ((*entries)[i].name == e.name) { why = "repeats the name \"" + e.name + "\""; ok = false; }
       if (ok) {
         classify(e);
-        if (!state.unsafe_names && ends(e.name, "/WINDOWS/locations.txt") && !check_locations(e))
+        if (!state.unsafe_names && ends(e.name, RELEASE_LOCATIONS) && !check_locations(e))
           return false;
         entries->push_back(std::move(e));
       }
