@@ -684,7 +684,7 @@ const char kernel_text[] =
     "such as /dev/ttyACM0. Nothing needs to be installed.";
 const char modem_manager_text[] =
     "ModemManager is running: for some seconds after a board is plugged in it holds the port "
-    "to probe it. Wait a moment before uploading, or stop it: sudo systemctl stop "
+    "to probe it, so wait a moment before uploading or stop it: sudo systemctl stop "
     "ModemManager";
 
 /* A folder standing for "/" (dev/, etc/, proc/) through plat_serial_root,

@@ -17,7 +17,7 @@ static const char kernel_text[] =
 
 static const char modem_manager_text[] =
     "ModemManager is running: for some seconds after a board is plugged in it holds the port "
-    "to probe it. Wait a moment before uploading, or stop it: sudo systemctl stop "
+    "to probe it, so wait a moment before uploading or stop it: sudo systemctl stop "
     "ModemManager";
 
 static const char no_group_text[] =
