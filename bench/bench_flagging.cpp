@@ -38,8 +38,8 @@ std::string plain_list, flagged_list;
 std::string device_list(const char *flags) {
   std::string lines;
   for (int i = 0; i < DEVICES; i++)
-    lines += "USB\\VID_16C0&PID_0483\\" + std::to_string(i) + "\t0\t" + flags +
-             "\tUSB\\VID_16C0&PID_0483\t" + std::string(ID) + "\t\n";
+    lines += "USB\\VID_0000&PID_7E57\\" + std::to_string(i) + "\t0\t" + flags +
+             "\tUSB\\VID_0000&PID_7E57\t" + std::string(ID) + "\t\n";
   return lines;
 }
 

@@ -578,8 +578,8 @@ TEST(SystemDriver, ClassIdentifiersTheSystemDriverMatches) {
       {"USB\\Class_02&SubClass_0A", 0},
       {"USB\\Class_02", 0},
       {"USB\\Class_0A&SubClass_02", 0},
-      {"USB\\VID_16C0&PID_0483", 0},
-      {"USB\\VID_16C0&PID_0483&MI_00", 0},
+      {"USB\\VID_0000&PID_7E57", 0},
+      {"USB\\VID_0000&PID_7E57&MI_00", 0},
       {"", 0},
   };
   for (const Case &c : cases) EXPECT_EQ(is_class_driver_id(c.id), c.served) << c.id;
@@ -624,10 +624,10 @@ TEST_F(Driver, BuiltInWhenTheSystemDriverServesEveryIdentifier) {
       {"the payload's INF on Windows 7", "6.1.7601", nullptr, 0},
       {"no version file: Windows 7", "", nullptr, 0},
       {"class without protocol", "10.0.19045", "%B%=DriverInstall,USB\\Class_02&SubClass_02\n", 1},
-      {"a vendor and product id", "10.0.19045", "%B%=DriverInstall,USB\\VID_16C0&PID_0483\n", 0},
+      {"a vendor and product id", "10.0.19045", "%B%=DriverInstall,USB\\VID_0000&PID_7E57\n", 0},
       {"mixed list", "10.0.19045",
        "%B%=DriverInstall,USB\\Class_02&SubClass_02&Prot_01\n"
-       "%B%=DriverInstall,USB\\VID_16C0&PID_0483\n",
+       "%B%=DriverInstall,USB\\VID_0000&PID_7E57\n",
        0},
       {"no identifier", "10.0.19045", "; none\n", 0},
   };
