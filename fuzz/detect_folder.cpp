@@ -7,7 +7,10 @@
 **
 ** Checks: no crash or memory error; no message is written; a release is
 ** found exactly when version_prefix then names a supported one (and is
-** empty otherwise); a second run answers the same; and each fixture
+** empty otherwise); how far detection came agrees with that (a release
+** exactly when one was found, a jar named exactly for the jar findings),
+** and so does the kind the folder page makes of it; a second run answers
+** the same; and each fixture
 ** folder, named exactly, is the release it was made as, or none for the
 ** broken ones. The releases are those of the payload.
 */
@@ -68,7 +71,11 @@ bool is_release(const char *name) {
   return false;
 }
 
-/* The answer of one detection, checked for consistency. */
+/* The release of an answer of detect(). */
+std::string version_of(const std::string &answer) { return answer.substr(0, answer.find(' ')); }
+
+/* The answer of one detection (the release, how far it came, and the kind
+** of folder), checked for consistency. */
 std::string detect(const char *folder) {
   set_error("%s", kUntouched);
   int found = detect_version(folder);
@@ -81,7 +88,25 @@ std::string detect(const char *folder) {
   if (found == 0 && version_prefix_len != 0)
     fuzz_fail("nothing found, yet version_prefix is \"%s\"", version_prefix);
   if (found != 0 && found != 1) fuzz_fail("detect_version returned %d", found);
-  return version_prefix;
+  int criteria = -2;
+  const char *jar = nullptr;
+  DetectFinding finding = detect_finding(&criteria, &jar);
+  if ((finding == FOUND_RELEASE) != (found == 1))
+    fuzz_fail("finding %d for an answer of %d", (int)finding, found);
+  bool about_jar = finding == FOUND_UNREADABLE_JAR || finding == FOUND_OTHER_CLASSES;
+  if (!jar || (jar[0] != '\0') != about_jar)
+    fuzz_fail("finding %d names the jar \"%s\"", (int)finding, jar ? jar : "(null)");
+  if ((finding == FOUND_NOTHING) != (criteria < 0) ||
+      (criteria >= 0 && criteria_version_length(criteria) < 0))
+    fuzz_fail("finding %d is about the payload entry %d", (int)finding, criteria);
+  FolderFacts facts;
+  classify_folder(folder, &facts);
+  if (folder[0] && (facts.kind == FOLDER_RELEASE) != (found == 1))
+    fuzz_fail("the folder is of kind %d for an answer of %d", (int)facts.kind, found);
+  if (!folder[0] && facts.kind != FOLDER_PLAIN)
+    fuzz_fail("the drive list is of kind %d", (int)facts.kind);
+  return version_prefix + std::string(" ") + std::to_string((int)finding) + " " +
+         std::to_string((int)facts.kind) + " " + facts.release_line;
 }
 
 }  // namespace
@@ -92,7 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (chdir(scratch.c_str()) != 0) fuzz_fail("cannot enter %s", scratch.c_str());
   for (const Fixture &f : kFixtures) {
     std::string folder = folder_of(f);
-    if (detect(folder.c_str()) != f.found)
+    if (version_of(detect(folder.c_str())) != f.found)
       fuzz_fail("fixture %s is not detected as \"%s\"", folder.c_str(), f.found.c_str());
   }
   return 0;
@@ -106,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string first = detect(folder);
   if (detect(folder) != first) fuzz_fail("a second detection of \"%s\" differs", folder);
   for (const Fixture &f : kFixtures) {
-    if (folder_of(f) == folder && first != f.found)
-      fuzz_fail("fixture %s detected as \"%s\"", folder, first.c_str());
+    if (folder_of(f) == folder && version_of(first) != f.found)
+      fuzz_fail("fixture %s detected as \"%s\"", folder, version_of(first).c_str());
   }
   return 0;
 }
