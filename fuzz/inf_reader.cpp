@@ -20,7 +20,7 @@
 namespace {
 
 const char *const kSections[] = {"Version", "DeviceList", "Strings", "Manufacturer"};
-std::string path;
+std::string folder, path;
 char first[1 << 16], second[1 << 16];
 
 /* The texts of a section through the stand-in's INF calls, each followed
@@ -28,7 +28,7 @@ char first[1 << 16], second[1 << 16];
 std::string platform_texts(void *inf, const char *section) {
   std::string texts;
   PlatInfLine line;
-  static char text[INF_LINE_SIZE + 1];
+  static char text[1 << 16];
   for (int found = plat_inf_first_line(inf, section, &line); found == 0;
        found = plat_inf_next_line(&line)) {
     size_t len = 0;
@@ -43,17 +43,18 @@ std::string platform_texts(void *inf, const char *section) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  path = fuzz_scratch_folder("inf_reader") + "test.inf";
+  folder = fuzz_scratch_folder("inf_reader");
+  path = folder + "test.inf";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> bytes(data, data + size);  /* exactly size bytes, no NUL after */
-  const char *text = bytes.data();
-  bool win4 = inf_signature_ok(text, size);
+  InfText text = {bytes.data(), size, folder.c_str()};  /* the stand-in's %01% */
+  bool win4 = inf_open_error(&text) == 0;
   for (const char *section : kSections) {
-    int n1 = inf_section_texts(text, size, section, first, sizeof first);
-    int n2 = inf_section_texts(text, size, section, second, sizeof second);
+    int n1 = inf_section_texts(&text, section, first, sizeof first);
+    int n2 = inf_section_texts(&text, section, second, sizeof second);
     if (n1 != n2) fuzz_fail("[%s]: %d lines, then %d", section, n1, n2);
     if (n1 < 0) continue;
     if (memchr(first, '\0', sizeof first) == nullptr) fuzz_fail("[%s]: no NUL", section);
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if ((inf != nullptr) != win4) fuzz_fail("opened %d, signature %d", inf != nullptr, win4);
   if (!inf) return 0;
   for (const char *section : {"Version", "DeviceList"}) {
-    if (inf_section_texts(text, size, section, first, sizeof first) < 0) continue;
+    if (inf_section_texts(&text, section, first, sizeof first) < 0) continue;
     if (platform_texts(inf, section) != first) fuzz_fail("[%s]: the stand-in disagrees", section);
   }
   plat_inf_close(inf);

@@ -347,7 +347,9 @@ bool store_inf(const char *path, char *name) {
   if (!system_path(store, "inf/")) return false;
   char *data = read_file(path, &size);
   if (!data) return false;
-  bool ok = (inf_signature_ok(data, size) || fail(ERR_WRONG_INF_STYLE)) &&
+  InfText text = {data, size, ""};
+  unsigned long error = inf_open_error(&text);
+  bool ok = (error == 0 || fail(error)) &&
             (inf_signed_if_required(data, size) || fail(ERR_NO_CATALOG_FOR_OEM_INF));
   int count = 0;
   char **names = ok ? store_names(store, &count) : nullptr;
@@ -566,6 +568,8 @@ struct OpenInf {
   char *data;
   size_t size;
   char section[NAME_SIZE];
+  char folder[ROOT_SIZE];  /* the INF's own, for %01% */
+  InfText text;
 };
 
 }  // namespace
@@ -620,8 +624,12 @@ void *plat_inf_open(const char *path) {
   OpenInf *inf = (OpenInf *)calloc(1, sizeof *inf);
   if (!inf) return fail(ERR_NOT_ENOUGH_MEMORY), nullptr;
   inf->data = read_file(path, &inf->size);
-  if (inf->data && inf_signature_ok(inf->data, inf->size)) return inf;
-  if (inf->data) fail(ERR_WRONG_INF_STYLE);
+  const char *slash = strrchr(path, '/');
+  snprintf(inf->folder, sizeof inf->folder, "%.*s", (int)(slash - path + 1), path);
+  inf->text = {inf->data, inf->size, inf->folder};
+  unsigned long error = inf->data ? inf_open_error(&inf->text) : 0;
+  if (inf->data && error == 0) return inf;
+  if (inf->data) fail(error);
   free(inf->data);
   free(inf);
   return nullptr;
@@ -638,7 +646,7 @@ int plat_inf_first_line(void *handle, const char *section, PlatInfLine *line) {
   OpenInf *inf = (OpenInf *)handle;
   if (!inf || strlen(section) >= NAME_SIZE) return fail(ERR_LINE_NOT_FOUND), -1;
   strcpy(inf->section, section);
-  long at = inf_first_line(inf->data, inf->size, section);
+  long at = inf_first_line(&inf->text, section);
   if (at < 0) return fail(ERR_LINE_NOT_FOUND), -1;
   line->inf = inf;
   line->current = nullptr;
@@ -649,7 +657,7 @@ int plat_inf_first_line(void *handle, const char *section, PlatInfLine *line) {
 
 int plat_inf_next_line(PlatInfLine *line) {
   OpenInf *inf = (OpenInf *)line->inf;
-  long at = inf_next_line(inf->data, inf->size, inf->section, (long)line->line);
+  long at = inf_next_line(&inf->text, inf->section, (long)line->line);
   if (at < 0) return fail(ERR_LINE_NOT_FOUND), -1;
   line->line = (unsigned)at;
   return 0;
@@ -658,7 +666,7 @@ int plat_inf_next_line(PlatInfLine *line) {
 int plat_inf_line_text(PlatInfLine *line, char *buf, size_t size, size_t *len) {
   OpenInf *inf = (OpenInf *)line->inf;
   size_t needed;
-  if (inf_line_text(inf->data, inf->size, (long)line->line, buf, size, &needed) != 0)
+  if (inf_line_text(&inf->text, (long)line->line, buf, size, &needed) != 0)
     return fail(ERR_INSUFFICIENT_BUFFER), -1;
   *len = needed - 1;
   return 0;
