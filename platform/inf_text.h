@@ -6,60 +6,65 @@
 ** the Wine stage compares it with the real library on a few thousand
 ** generated files.
 **
-** The rules, each as the setup library has it:
+** The rules, each as the setup library has it (found by reading
+** generated files with it under Wine; the Wine stage checks them):
 **
-**   class                behaviour                        why it matters
-**   -------------------  -------------------------------  ------------------------------
-**   encoding             UTF-16 LE with FF FE, UTF-8      Windows' own INF files are
-**                        with EF BB BF, else the ANSI     UTF-16; texts come out UTF-8
-**                        code page (Windows-1252)
-**   end of file          the bytes' end or Ctrl-Z (1A)    DOS-era files end in 1A
-**   line ends            LF only; a lone CR is a blank    CR LF ends a line, CR alone
-**                        inside a line, kept between      does not
-**                        other characters
-**   blanks               tab, VT, FF, CR, space, NBSP     blanks are cut from field ends
-**                        and the other Unicode spaces
-**   comments             ';' outside quotes to the end    a ';' inside quotes is text
-**                        of the line
-**   sections             "[name]": the name exactly as    "[ Version ]" is not
-**                        written (blanks kept), matched   [Version]; sections of one
-**                        ignoring case; the rest of the   name read as one
-**                        header line ignored
-**   section errors       no ']' on the line, a name over  the file does not open
-**                        255 characters, or a line
-**                        before the first section
-**   continuation         '\' (and blanks, more '\' or a   "Po \" then "  rts" is
-**                        comment after it) ending a line  "Ports": blanks before the
-**                        joins the next one, blanks at    '\' and at the start of the
-**                        its start dropped; a '\' before  next line are dropped
-**                        other text is text
-**   key                  the text before the first '='    "k,l=m" has no key
-**                        when no ',' comes before it;
-**                        a line of one field and no key
-**                        is its own key when looked up
-**   fields               split at ',' outside quotes,     at most 511 characters each;
-**                        blanks at both ends dropped,     a line has no length limit
-**                        cut to 511 characters
-**   quotes               removed; "" inside quotes is     blanks inside quotes are kept;
-**                        one '"'; a quote open at the     a quote never spans lines
-**                        line end ends there
-**   NUL                  read as a blank-looking ' '      (the text stays whole)
-**   line text            the fields after the key,        what SetupGetLineText gives
-**                        joined by ','
-**   %key%                the first field of the key's     "P=Tolvex, Inc." gives
-**                        [Strings] line (ASCII and Latin  "Tolvex"; no substitution
-**                        letters' case ignored), else a   inside that value; %% is '%'
-**                        numbered folder, else as written
-**   numbered folders     a decimal number (blanks and a   -1, 0 and 65535: nothing;
-**                        sign before it allowed):         01: the INF's own folder;
-**                        system folders of C:\windows     32768 and up: as written;
-**                        (see dirids in inf_text.cpp)     numbers without a folder:
-**                                                         C:\windows\system32\unknown
-**   Signature            the first line of [Version]      "$Windows 98$" then a good
-**                        keyed Signature (case ignored)   one fails; extra fields or a
-**                        decides; its first field must    quoted key are fine
-**                        be "$Windows NT$", "$Chicago$"
-**                        or "$Windows 95$", case ignored
+**   class               behaviour                         why it matters
+**   ------------------  --------------------------------  ----------------------------
+**   encoding            UTF-16 LE after FF FE (in a file  Windows' own INF files are
+**                       of even size), UTF-8 after EF BB  UTF-16; texts come out as
+**                       BF (in a longer file), else       UTF-8; an ill-formed UTF-8
+**                       Windows-1252                      sequence is one U+FFFD
+**   empty file          does not open (1006)              it cannot be mapped
+**   end of file         the bytes' end or Ctrl-Z (1A)     DOS-era files end in 1A
+**   line ends           LF only; a CR alone is a blank,   CR LF ends a line, CR alone
+**                       kept between other characters     does not
+**   blanks              tab, VT, FF, CR, space, NBSP and  cut from field ends
+**                       the other Unicode spaces
+**   NUL                 read as a space                   the text stays whole
+**   comments            ';' outside quotes, to the line   a ';' inside quotes is text
+**                       end
+**   sections            "[name]": the name as written     "[ Version ]" is not
+**                       (blanks kept, 255 at most),       [Version]; sections of one
+**                       matched ignoring ASCII case; the  name read as one
+**                       rest of the header line ignored
+**   section errors      no ']' on the line, or a name     the file does not open
+**                       over 255 characters
+**   text before the     passed over a character at a      a '[' in it starts a
+**   first section       time; an error only in a file     section
+**                       without [Strings]
+**   continuation        '' ending a line (blanks, more   "Po " then "  rts" is
+**                       '' or a comment may follow)      "Ports"; a '' before other
+**                       joins the next line; the blanks   text is text
+**                       before it and at the next line's
+**                       start are dropped
+**   key                 the text before the first '='     "k,l=m" has no key; a line
+**                       when no ',' comes before it       of one field is its own key
+**                                                         when looked up by key
+**   fields              split at ',' outside quotes,      a line has no length limit
+**                       blanks at both ends dropped, cut
+**                       to 511 UTF-16 units
+**   quotes              removed; "" inside quotes is one  blanks inside quotes stay;
+**                       '"'; a quote open at the line     a quote never spans lines
+**                       end ends there
+**   line text           the fields after the key, joined  what SetupGetLineText gives
+**                       by ','
+**   %key%               the first field of the first      "P=Tolvex, Inc." gives
+**                       [Strings] line of that key (ASCII "Tolvex"; nothing replaced
+**                       case ignored), else a numbered    in that value; %% is '%';
+**                       folder, else as written; a field  an unknown key stays
+**                       so replaced has at most 4,097
+**                       units
+**   numbered folders    a decimal number (blanks and a    -1, 0, 65535: nothing;
+**                       sign may lead): the folders of a  01: the INF's own folder;
+**                       system in C:\windows; a '\' after 32768 up: as written; no
+**                       one takes the place of one        folder: C:\windows\system32
+**                       ending it                         \unknown
+**   Signature           the first line of [Version] whose "$Windows 98$" then a good
+**                       key is Signature (case ignored)   one fails; extra fields or a
+**                       decides: its first field must be  quoted key are fine
+**                       "$Windows NT$", "$Chicago$" or
+**                       "$Windows 95$" (case ignored)
 **
 ** A line is named by its offset in the bytes; nothing is allocated, and
 ** no read goes past size bytes.
