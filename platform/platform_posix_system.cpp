@@ -47,7 +47,7 @@ enum : unsigned long {
   ERR_FILE_NOT_FOUND = 2, ERR_PATH_NOT_FOUND = 3, ERR_ACCESS_DENIED = 5,
   ERR_NOT_ENOUGH_MEMORY = 8, ERR_INVALID_DATA = 13, ERR_WRITE_PROTECT = 19,
   ERR_FILE_EXISTS = 80, ERR_DISK_FULL = 112, ERR_INSUFFICIENT_BUFFER = 122,
-  ERR_NO_MORE_ITEMS = 259, ERR_WRONG_INF_STYLE = 0xE0000100,
+  ERR_NO_MORE_ITEMS = 259, ERR_FILE_INVALID = 1006, ERR_WRONG_INF_STYLE = 0xE0000100,
   ERR_LINE_NOT_FOUND = 0xE0000102, ERR_NO_SUCH_DEVINST = 0xE000020B,
   ERR_NO_CATALOG_FOR_OEM_INF = 0xE000022F,
   ERR_GEN_FAILURE = 31
@@ -70,6 +70,7 @@ const ErrorText error_texts[] = {
     {ERR_DISK_FULL, "There is not enough space on the disk."},
     {ERR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
     {ERR_NO_MORE_ITEMS, "No more data is available."},
+    {ERR_FILE_INVALID, "The volume for a file has been externally altered so that the opened file is no longer valid."},
     {ERR_WRONG_INF_STYLE, "The style of the INF is different than what was requested."},
     {ERR_LINE_NOT_FOUND, "The required line was not found in the INF."},
     {ERR_NO_SUCH_DEVINST, "The device instance does not exist in the hardware tree."},
