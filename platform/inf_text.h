@@ -18,7 +18,8 @@
 **   empty file          does not open (1006)              it cannot be mapped
 **   end of file         the bytes' end or Ctrl-Z (1A)     DOS-era files end in 1A
 **   line ends           LF only; a CR alone is a blank,   CR LF ends a line, CR alone
-**                       kept between other characters     does not
+**                       kept between other characters     does not; a quote left open
+**                       and inside quotes                 keeps the CR of its CR LF
 **   blanks              tab, VT, FF, CR, space, NBSP and  cut from field ends
 **                       the other Unicode spaces
 **   NUL                 read as a space                   the text stays whole

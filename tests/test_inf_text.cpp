@@ -97,6 +97,9 @@ const SignatureCase signature_cases[] = {
     {"other signature", "[Version]\nSignature=\"$Windows 3.1$\"\n", false},
     {"signature in a comment", "[Version]\n;Signature=\"$Windows NT$\"\n", false},
     {"empty file", "", false},
+    {"a CR inside a quote left open", "[Version]\r\nSignature=\"$Windows NT$\r\n", false},
+    {"a quote left open, LF only", "[Version]\nSignature=\"$Windows NT$\n", true},
+    {"CR CR LF", "[Version]\r\nSignature=$Windows NT$\r\r\n", true},
 };
 
 /* Why a file does not open, with the setup library's codes. */
