@@ -9,7 +9,9 @@
 ** And the cost of the progress reports, on a store of 80,000 files whose
 ** check lasts long enough for more than ten reports: the check with the
 ** driver page's own hook, which redraws the real window (shown on the
-** driver page, its bar showing), beside the same check without reports.
+** driver page, its bar showing), beside the same check without reports,
+** the two back to back in every repetition (reports_pair: the time is
+** both; the figures are each and their ratio).
 **
 **   bench_driver [harness options, alternate.h]
 **
@@ -86,8 +88,8 @@ void count_and_show(int stage, long done, long total) {
   show_driver_progress(stage, done, total);
 }
 
-/* The check with the page's reports or without any. */
-double reported_check(bool with_reports, const std::string &name) {
+/* The check with the page's reports or without any: its seconds. */
+double reported_check(bool with_reports) {
   use_store(REPORTS_STORE, false);
   reports = 0;
   driver_progress_hook = with_reports ? count_and_show : nullptr;
@@ -98,8 +100,26 @@ double reported_check(bool with_reports, const std::string &name) {
   if (missing != 1) bench::fail("unexpected answer of the presence check");
   if (with_reports && reports < LEAST_REPORTS)
     bench::fail("only " + std::to_string(reports) + " reports: the store is too small");
-  bench::record(name, "reports", (double)reports);
   return s;
+}
+
+/* A second-long check meets whatever else the machine does: each
+** repetition runs the check with the reports and without, back to back
+** in turns, and records both and their ratio, whose median stays put
+** where the times themselves wander. */
+long pair_turn;
+double reported_pair(const std::string &name) {
+  bool with_first = (pair_turn++ & 1) != 0;
+  double with = 0, without = 0;
+  long with_reports = 0;
+  if (with_first) with = reported_check(true), with_reports = reports;
+  without = reported_check(false);
+  if (!with_first) with = reported_check(true), with_reports = reports;
+  bench::record(name, "check with the page's reports", with * 1e3);
+  bench::record(name, "check without reports", without * 1e3);
+  bench::record(name, "with / without", with / without);
+  bench::record(name, "reports", (double)with_reports);
+  return with + without;
 }
 
 /* The driver page shown, with its bar, as during the check. */
@@ -139,11 +159,11 @@ int main(int argc, char **argv) {
     bench::add_ratio("presence_copy_last/" + n, "floor_list_and_read/" + n);
     bench::add_ratio("presence_no_copy/" + n, "floor_list_and_read/" + n);
   }
-  std::string n = std::to_string(REPORTS_STORE);
-  std::string with = "check_with_page_reports/" + n, without = "check_without_reports/" + n;
-  bench::add_case(with, [with] { return reported_check(true, with); });
-  bench::add_case(without, [without] { return reported_check(false, without); });
-  bench::add_ratio(with, without);
+  std::string pair = "reports_pair/" + std::to_string(REPORTS_STORE);
+  bench::add_case(pair, [pair] { return reported_pair(pair); });
+  bench::add_measure("check with the page's reports", "ms");
+  bench::add_measure("check without reports", "ms");
+  bench::add_measure("with / without", "paired ratio");
   bench::add_measure("reports", "count");
   return bench::run("bench_driver", argc, argv);
 }
