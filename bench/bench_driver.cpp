@@ -6,8 +6,9 @@
 ** none, beside the floor of that work: listing the store and reading
 ** every file of it once.
 **
-** And the cost of the progress reports, on a store of 80,000 files whose
-** check lasts long enough for more than ten reports: the check with the
+** And the cost of the progress reports, on a store whose check lasts
+** long enough for more than ten reports (50,000 files or more, as many
+** as this machine needs for a check of 2 s): the check with the
 ** driver page's own hook, which redraws the real window (shown on the
 ** driver page, its bar showing), beside the same check without reports,
 ** the two back to back in every repetition (reports_pair: the time is
@@ -43,7 +44,9 @@ namespace {
 fs::path root;
 std::string home;
 const int STORE_SIZES[] = {100, 1000, 5000};
-enum { REPORTS_STORE = 80000, LEAST_REPORTS = 10 };
+enum { FIRST_REPORTS_STORE = 50000, MOST_REPORTS_STORE = 400000, LEAST_REPORTS = 10 };
+const double REPORTS_CHECK_SECONDS = 2.0;
+int reports_store = FIRST_REPORTS_STORE;
 
 std::string store_root(int size, bool with_copy) {
   return (root / ("store" + std::to_string(size) + (with_copy ? "-copy" : "-none"))).string();
@@ -90,7 +93,7 @@ void count_and_show(int stage, long done, long total) {
 
 /* The check with the page's reports or without any: its seconds. */
 double reported_check(bool with_reports) {
-  use_store(REPORTS_STORE, false);
+  use_store(reports_store, false);
   reports = 0;
   driver_progress_hook = with_reports ? count_and_show : nullptr;
   bench::Stopwatch watch;
@@ -122,6 +125,20 @@ double reported_pair(const std::string &name) {
   return with + without;
 }
 
+/* The reports come every DRIVER_PROGRESS_MS of the check: the store is
+** grown until its check lasts REPORTS_CHECK_SECONDS on this machine. */
+void size_reports_store(void) {
+  fill_inf_store(store_root(FIRST_REPORTS_STORE, false) + "/inf", FIRST_REPORTS_STORE, false);
+  double first = reported_check(false);
+  double wanted = FIRST_REPORTS_STORE * REPORTS_CHECK_SECONDS / first;
+  if (wanted <= FIRST_REPORTS_STORE) return;
+  reports_store = wanted < MOST_REPORTS_STORE ? (int)wanted : MOST_REPORTS_STORE;
+  std::error_code ec;
+  fs::rename(store_root(FIRST_REPORTS_STORE, false), store_root(reports_store, false), ec);
+  if (ec) bench::fail("cannot rename the store: " + ec.message());
+  fill_inf_store(store_root(reports_store, false) + "/inf", reports_store, false);
+}
+
 /* The driver page shown, with its bar, as during the check. */
 void show_driver_page(void) {
   home = support::start_window_test("bench_driver");
@@ -148,9 +165,9 @@ int main(int argc, char **argv) {
     fill_inf_store(store_root(size, true) + "/inf", size, true);
     fill_inf_store(store_root(size, false) + "/inf", size, false);
   }
-  fill_inf_store(store_root(REPORTS_STORE, false) + "/inf", REPORTS_STORE, false);
   show_driver_page();
   extract_infs();
+  size_reports_store();
   for (int size : STORE_SIZES) {
     std::string n = std::to_string(size);
     bench::add_case("floor_list_and_read/" + n, [size] { return list_and_read(size); });
@@ -159,7 +176,7 @@ int main(int argc, char **argv) {
     bench::add_ratio("presence_copy_last/" + n, "floor_list_and_read/" + n);
     bench::add_ratio("presence_no_copy/" + n, "floor_list_and_read/" + n);
   }
-  std::string pair = "reports_pair/" + std::to_string(REPORTS_STORE);
+  std::string pair = "reports_pair/" + std::to_string(reports_store);
   bench::add_case(pair, [pair] { return reported_pair(pair); });
   bench::add_measure("check with the page's reports", "ms");
   bench::add_measure("check without reports", "ms");
