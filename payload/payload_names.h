@@ -146,13 +146,13 @@ inline bool relative_path_ok(const char *relative) {
 ** none of <>:"|?*. Otherwise false, with the reason in why. Control
 ** characters are left to the caller's test of plain ASCII. */
 inline bool windows_storable(const char *part, size_t n, const char **why) {
-  static const char kForbidden[] = "<>:\"|?*";
+  static const char forbidden[] = "<>:\"|?*";
   if (n > 0 && (part[n - 1] == '.' || part[n - 1] == ' ')) {
     *why = "has a component ending with a dot or a blank";
     return false;
   }
   for (size_t i = 0; i < n; i++)
-    if (memchr(kForbidden, part[i], sizeof kForbidden - 1)) {
+    if (memchr(forbidden, part[i], sizeof forbidden - 1)) {
       *why = "holds a character Windows does not allow in names (<>:\"|?*)";
       return false;
     }

@@ -42,27 +42,27 @@ double (*install_clock)(void) = steady_seconds;
 void (*install_add_timeout)(double, Fl_Timeout_Handler) = toolkit_timeout;
 int (*install_dispatch)(const char *, int) = install_entry;
 
-static const char kNotAdminAdvice[] =
+static const char not_admin_advice[] =
     "%s\n\nYou may need to run this installer with administrator access to install all "
     "files.  Please right click on this program and select \"Run as Administrator\"\n";
-static const char kAdminAdvice[] =
+static const char admin_advice[] =
     "%s\n\nThe files or directories may have write permissions blocked or may be stored "
     "on a read-only disc or network drive.  Please try installing on a fresh copy of "
     "Arduino in your directory.\n";
-static const char kRunningAdvice[] =
+static const char running_advice[] =
     "\nPlease make sure you do not have a copy of Arduino running, as this can block "
     "writing to certain files.\n";
-static const char kAntivirusAdvice[] =
+static const char antivirus_advice[] =
     "\nAnti-virus software can sometimes falsely interfere with writing this type of "
     "file.  If you are running an anti-virus program, you may need to temporarily "
     "disable it.\n";
 
 const char *install_error_text(void) {
   static char text[INSTALL_ERROR_SIZE];
-  snprintf(text, sizeof text, is_admin() ? kAdminAdvice : kNotAdminAdvice,
+  snprintf(text, sizeof text, is_admin() ? admin_advice : not_admin_advice,
            last_error_text);
-  append_bounded(text, sizeof text, kRunningAdvice);
-  if (antivirus_hint) append_bounded(text, sizeof text, kAntivirusAdvice);
+  append_bounded(text, sizeof text, running_advice);
+  if (antivirus_hint) append_bounded(text, sizeof text, antivirus_advice);
   return text;
 }
 

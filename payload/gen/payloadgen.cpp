@@ -307,7 +307,7 @@ bool write_table(const char *path, const std::vector<Entry> &entries) {
 ** every editor.
 */
 
-const size_t kListingMaxBytes = (size_t)1 << 24;
+const size_t LISTING_MAX_BYTES = (size_t)1 << 24;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -346,7 +346,7 @@ bool decode_repeat(const std::string &raw, size_t *i, std::string *out, std::str
   size_t at = *i + 2;
   size_t count = 0;
   size_t digits = 0;
-  while (at < raw.size() && isdigit((unsigned char)raw[at]) && count <= kListingMaxBytes) {
+  while (at < raw.size() && isdigit((unsigned char)raw[at]) && count <= LISTING_MAX_BYTES) {
     count = count * 10 + (size_t)(raw[at++] - '0');
     digits++;
   }
@@ -362,7 +362,7 @@ bool decode_repeat(const std::string &raw, size_t *i, std::string *out, std::str
     if (!decode_escape(raw, &at, &unit, why)) return false;
   }
   if (at >= raw.size()) { *why = "has a repeat without its '}'"; return false; }
-  if (unit.empty() || count == 0 || count > kListingMaxBytes / unit.size()) {
+  if (unit.empty() || count == 0 || count > LISTING_MAX_BYTES / unit.size()) {
     *why = "has a repeat that is empty or too long";
     return false;
   }
