@@ -365,7 +365,9 @@ void start_sampling(void) {
   driver_page->add(counter);
   sampling = true;
   Fl::add_timeout(0.0, sample);  /* the first at the first chance the loop gets */
-  driver_progress_ms = 10;  /* the work here is shorter than on Windows */
+  /* Every step reports: the stand-in walks its devices in a few ms, well
+  ** within any interval, and the bar is to be seen counting. */
+  driver_progress_ms = 0;
 }
 
 /* The samples taken while the work ran. */
