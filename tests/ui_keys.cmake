@@ -6,4 +6,7 @@ target_link_libraries(test_keys PRIVATE tolvex_ui tolvex_payload tolvex_window_t
   GTest::gtest)
 target_compile_definitions(test_keys PRIVATE FIXTURE_IDES="${TOLVEX_FIXTURE_IDES}")
 add_dependencies(test_keys fixture_ides)
-tolvex_discover_tests(test_keys)
+# Keys go to the window that has the desktop's keyboard focus, and a window
+# of another test started beside this one takes it (under Wine the toolkit
+# then drops its focused widget): these tests run alone.
+tolvex_discover_tests(test_keys PROPERTIES RUN_SERIAL TRUE)
