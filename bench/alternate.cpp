@@ -196,6 +196,8 @@ int run(const char *program, int argc, char **argv, int first) {
   return 0;
 }
 
+void name_program(const char *program) { program_name = program; }
+
 void fail(const std::string &why) {
   fprintf(stderr, "%s: %s%s%s\n", program_name.c_str(), running.empty() ? "" : running.c_str(),
           running.empty() ? "" : ": ", why.c_str());

@@ -69,6 +69,10 @@ void add_check(std::function<void()> check);
 ** the program's exit status. */
 int run(const char *program, int argc, char **argv, int first = 1);
 
+/* The program's name for messages (run sets it too; call it first where
+** the set-up can fail). */
+void name_program(const char *program);
+
 /* Ends the program with a message naming it. */
 [[noreturn]] void fail(const std::string &why);
 

@@ -109,6 +109,7 @@ void clean_up(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  bench::name_program("bench_detect");
   root = support::make_temp_folder("bench-detect");
   std::error_code ec;
   saved_folder = fs::current_path(ec);

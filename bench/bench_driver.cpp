@@ -157,6 +157,7 @@ void clean_up(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  bench::name_program("bench_driver");
   root = support::make_temp_folder("bench-driver");
   atexit(clean_up);
   fs::create_directories(root / "tmp");

@@ -178,6 +178,7 @@ void remove_root(void) { support::remove_tree(root); }
 }  // namespace
 
 int main(int argc, char **argv) {
+  bench::name_program("bench_install");
   library_choice = library_choice_of_bench;
   root = support::make_temp_folder("bench-install");
   atexit(remove_root);

@@ -61,8 +61,9 @@ void stop_display(void) {
   xvfb_pid = 0;
 }
 
-/* Starts Xvfb -noreset on a free display and connects to it. */
-void start_display(void) {
+/* Starts Xvfb -noreset on a display it picks; the display's name, or ""
+** when it did not start. */
+std::string start_xvfb(void) {
   int fds[2];
   if (pipe(fds) != 0) fail("no pipe");
   xvfb_pid = fork();
@@ -77,11 +78,22 @@ void start_display(void) {
   char number[16] = {0};
   ssize_t n = read(fds[0], number, sizeof number - 1);
   close(fds[0]);
-  if (n <= 0) fail("Xvfb did not start");
-  std::string name = ":" + std::string(number, strcspn(number, "\n"));
+  if (n <= 0) return "";
+  return ":" + std::string(number, strcspn(number, "\n"));
+}
+
+/* Starts a private display and connects to it. Two servers started at
+** once by others can pick the same free number, and one of them then
+** fails: a few tries. */
+void start_display(void) {
+  std::string name;
+  for (int attempt = 0; attempt < 5 && !display; attempt++) {
+    if (attempt > 0) stop_display();
+    name = start_xvfb();
+    if (!name.empty()) display = XOpenDisplay(name.c_str());
+  }
+  if (!display) fail("no private Xvfb display could be started and opened");
   setenv("DISPLAY", name.c_str(), 1);
-  display = XOpenDisplay(name.c_str());
-  if (!display) fail("cannot open display " + name);
   int error_base = 0;
   if (!XDamageQueryExtension(display, &damage_event_base, &error_base))
     fail("the display has no DAMAGE extension");
@@ -244,6 +256,7 @@ void clean_up(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  bench::name_program("bench_startup");
   int programs = 1;
   while (programs < argc && strncmp(argv[programs], "--", 2) != 0) programs++;
   if (programs < 4) {
