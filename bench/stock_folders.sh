@@ -6,7 +6,7 @@ tool=$1
 out=$2
 rm -rf "$out"
 mkdir -p "$out"
-versions=$("$tool" 2>&1 | sed -n 's/^versions://p' || true)
+versions=$("$tool" --releases)
 [ -n "$versions" ] || { echo "stock_folders.sh: the tool names no release" >&2; exit 1; }
 for v in $versions; do
   "$tool" "$v" stock "$out/$v" >/dev/null
