@@ -9,7 +9,10 @@
 **     bytes, plus a single jar rewrite holding all the classes;
 **   floor_per_class: the same plain writes plus one jar rewrite per
 **     class (open, replace or add, close): what an install cost when each
-**     class was written into the jar on its own.
+**     class was written into the jar on its own;
+**
+** and the same install without its flushes (install_unflushed): what
+** making the install durable costs.
 **
 **   bench_install [harness options, alternate.h]
 **
@@ -155,6 +158,13 @@ double whole_install(Release *r) {
   return watch.seconds();
 }
 
+double unflushed_install(Release *r) {
+  install_flush = false;
+  double seconds = whole_install(r);
+  install_flush = true;
+  return seconds;
+}
+
 double floor_one_rewrite(Release *r) {
   fresh_copy(r);
   bench::Stopwatch watch;
@@ -188,9 +198,11 @@ int main(int argc, char **argv) {
   for (Release &r : releases) {
     Release *p = &r;
     bench::add_case("install/" + r.version, [p] { return whole_install(p); });
+    bench::add_case("install_unflushed/" + r.version, [p] { return unflushed_install(p); });
     bench::add_case("floor_one_rewrite/" + r.version, [p] { return floor_one_rewrite(p); });
     bench::add_case("floor_per_class/" + r.version, [p] { return floor_per_class(p); });
     bench::add_ratio("install/" + r.version, "floor_one_rewrite/" + r.version);
+    bench::add_ratio("install/" + r.version, "install_unflushed/" + r.version);
     bench::add_ratio("floor_per_class/" + r.version, "floor_one_rewrite/" + r.version);
   }
   return bench::run("bench_install", argc, argv);

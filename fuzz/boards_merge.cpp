@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   payload.assign((const char *)payload_data[entry], payload_size[entry]);
   fuzz_make_dir(arduino + "hardware/tolvex/");
   list = arduino + "hardware/tolvex/boards.txt";
-  temp = arduino + "hardware/tolvex/boards.tmp";
+  temp = arduino + "hardware/tolvex/" TEMP_NAME;
   return 0;
 }
 

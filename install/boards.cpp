@@ -7,10 +7,11 @@
 ** mark at the start of the list stays there, and the first line's family
 ** prefix is tested after it.
 **
-** The new text always goes to a temporary file beside the list, which
-** then replaces the list in one step: a failure or an interrupted run
-** leaves the user's list whole, and a failed merge removes the temporary
-** file again.
+** The new text always goes to a temporary file beside the list, flushed,
+** which then replaces the list in one step, the folder flushed after: a
+** failure, an interrupted run or a power cut leaves the user's list whole,
+** and a failed merge removes the temporary file again. The list is read
+** without blocking and only when it is a regular file.
 */
 #include <stdint.h>
 #include <stdio.h>
@@ -21,8 +22,6 @@
 #include "detect.h"
 #include "install_int.h"
 #include "platform.h"
-
-/* Same length as "boards.txt", so it fits wherever the list's path does. */
 
 /* Length of the line at text (n bytes left), its terminator included:
 ** CR LF, a lone LF or CR, or nothing at the end of the text. */
@@ -77,85 +76,59 @@ static size_t end_last_line(const char *old, size_t n, char *out, size_t kept) {
   return kept;
 }
 
-/* Writes text to the temporary file and moves it over the list: WRITE_OK,
-** or the step that failed (a failed move counts as a failed open). An old
-** temporary file, or a link of that name, is removed first and the file
-** is created afresh, so the text never goes through a link to somewhere
-** else; the move replaces a link standing for the list itself. The
-** temporary file never stays behind. */
-static WriteResult put_list(const char *temp, const char *path, const void *text, size_t n) {
-  plat_remove_no_follow(temp);
-  WriteResult written = write_new_file(temp, text, n);
-  if (written == WRITE_OK) {
-    if (plat_replace_file(temp, path) == 0) return WRITE_OK;
-    written = WRITE_OPEN_FAILED;
-  }
-  plat_remove_no_follow(temp);
-  return written;
-}
-
 /* No list yet: the payload's list, with the writer's messages. */
-static int write_new_list(const char *arduino_dir, const char *folder, const char *path,
-                          const char *temp, int index) {
-  char dir[PATH_SIZE];
-  compose_path(dir, arduino_dir, folder, "");
-  if (ensure_dir_within(dir, arduino_dir) != 0) return -1;
-  WriteResult written = put_list(temp, path, payload_data[index], payload_size[index]);
-  if (written == WRITE_OK) return 0;
-  set_write_error(written, folder, "boards.txt");
+static int write_new_list(PlatDir *dir, const char *folder, int index) {
+  int step = commit_in(dir, "boards.txt", payload_data[index], payload_size[index], nullptr,
+                       true, true); /* never an empty list after a power cut */
+  if (step == PLAT_OK) return 0;
+  set_write_error(step, folder, "boards.txt");
   return -1;
 }
 
-/* Reads the whole list into old (size bytes). */
-static int read_list(const char *path, const char *folder, char *old, size_t size) {
-  FILE *f = plat_open_read(path);
-  if (!f) {
-    set_error("Unable to read \"%sboards.txt\".", folder);
-    return -1;
-  }
-  size_t got = fread(old, 1, size, f);
-  fclose(f);
-  if (got != size) {
-    set_error("Error while reading \"%sboards.txt\".", folder);
-    return -1;
-  }
-  return 0;
-}
-
-/* Writes the merged text in place of the list. */
-static int write_merged_list(const char *folder, const char *path, const char *temp,
-                             const char *text, size_t n) {
-  switch (put_list(temp, path, text, n)) {
-    case WRITE_OK: return 0;
-    case WRITE_OPEN_FAILED: set_error("Unable to write \"%sboards.txt\".", folder); break;
-    case WRITE_SHORT: set_error("Error while writing \"%sboards.txt\".", folder); break;
-    case WRITE_FLUSH_FAILED: set_error("Error after writing \"%sboards.txt\".", folder); break;
-    case WRITE_CLOSE_FAILED: set_error("Error closing file \"%sboards.txt\".", folder); break;
+/* Writes the merged text in place of the list, with the old list's
+** permissions and owner. */
+static int write_merged_list(PlatDir *dir, const char *folder, const char *text, size_t n,
+                             const PlatFileInfo *like) {
+  int step = commit_in(dir, "boards.txt", text, n, like, true, true);
+  if (step == PLAT_OK) return 0;
+  const char *why = system_reason();
+  switch (step) {
+    case PLAT_STEP_WRITE: set_error("Error while writing \"%sboards.txt\"%s", folder, why); break;
+    case PLAT_STEP_FLUSH: set_error("Error after writing \"%sboards.txt\"%s", folder, why); break;
+    case PLAT_STEP_CLOSE: set_error("Error closing file \"%sboards.txt\"%s", folder, why); break;
+    default: set_error("Unable to write \"%sboards.txt\"%s", folder, why); break;
   }
   return -1;
 }
 
-/* Size of the existing list, or -1 (with the read message) when it cannot
-** be merged: not a file (a folder opens for reading on some systems), no
-** size, or too big for the 32-bit counts. */
-static long long list_size(const char *path, const char *folder, int index) {
-  long long size = -1;
-  if (plat_path_kind(path) != PLAT_FILE || plat_file_size(path, &size) != 0 || size < 0 ||
-      size > (long long)INT32_MAX - 2 - (long long)payload_size[index]) {
+/* Reads the whole list (without blocking, never a FIFO or device); its
+** bytes in *old, the caller frees them. */
+static int read_list(PlatDir *dir, const char *folder, char **old, size_t *size,
+                     PlatFileInfo *info) {
+  int kind = PLAT_ENTRY_ABSENT;
+  int read = plat_read_whole(dir, "boards.txt", install_confined, old, size, info, &kind);
+  if (read == PLAT_OK) return 0;
+  if (read == PLAT_ERR_LINK || (read == PLAT_ERR_NOT_FILE && kind != PLAT_ENTRY_FOLDER)) {
+    set_kind_error("read", kind, folder, "boards.txt");
+    return -1;
+  }
+  if (read == PLAT_ERR_NOT_FILE) {
     set_error("Unable to read \"%sboards.txt\".", folder);
     return -1;
   }
-  return size;
+  const char *why = system_reason();
+  set_error("Unable to read \"%sboards.txt\"%s", folder, why);
+  return -1;
 }
 
-static int merge_into_list(const char *folder, const char *path, const char *temp,
-                           int index) {
-  long long size = list_size(path, folder, index);
-  if (size < 0) return -1;
-  size_t old_size = (size_t)size, payload = payload_size[index];
-  char *old = (char *)malloc(old_size ? old_size : 1);
-  if (!old) {
-    set_error("Unable to allocate memory, %d bytes", (int)old_size);
+static int merge_into_list(PlatDir *dir, const char *folder, int index) {
+  char *old = nullptr;
+  size_t old_size = 0, payload = payload_size[index];
+  PlatFileInfo info = {0, 0, 0, 0};
+  if (read_list(dir, folder, &old, &old_size, &info) != 0) return -1;
+  if (old_size > (size_t)INT32_MAX - 2 - payload) {
+    free(old);
+    set_error("Unable to read \"%sboards.txt\".", folder);
     return -1;
   }
   size_t new_size = old_size + 2 + payload; /* room for one added line end */
@@ -165,13 +138,10 @@ static int merge_into_list(const char *folder, const char *path, const char *tem
     set_error("Unable to allocate memory, %d bytes", (int)new_size);
     return -1;
   }
-  int result = read_list(path, folder, old, old_size);
-  if (result == 0) {
-    size_t n = keep_other_lines(old, old_size, text);
-    n = end_last_line(old, old_size, text, n);
-    memcpy(text + n, payload_data[index], payload);
-    result = write_merged_list(folder, path, temp, text, n + payload);
-  }
+  size_t n = keep_other_lines(old, old_size, text);
+  n = end_last_line(old, old_size, text, n);
+  memcpy(text + n, payload_data[index], payload);
+  int result = write_merged_list(dir, folder, text, n + payload, &info);
   free(text);
   free(old);
   return result;
@@ -182,15 +152,21 @@ int merge_boards_txt(const char *arduino_dir, int index) {
     set_error("Unable to merge boards.txt: there is no payload entry %d.", index);
     return -1;
   }
-  char folder[LOCATION_VALUE_SIZE], path[PATH_SIZE], temp[PATH_SIZE];
+  char folder[LOCATION_VALUE_SIZE], path[PATH_SIZE], dir_path[PATH_SIZE];
   if (copy_location("BOARDS_SUBDIR", folder) != 0) return -1;
   if (compose_confined(path, arduino_dir, folder, "boards.txt", "write") != 0) return -1;
   /* The temporary list beside it: the same folder, a name of its own. */
-  if (compose_path(temp, arduino_dir, folder, BOARDS_TEMP_NAME) != 0) {
+  if (compose_path(dir_path, arduino_dir, folder, TEMP_NAME) != 0) {
     set_error("Unable to write \"%sboards.txt\": " TOO_LONG_TEXT ".", folder, PATH_SIZE - 1);
+    install_cause = INSTALL_CAUSE_TOO_LONG;
     return -1;
   }
-  int kind = plat_path_kind(path);
-  if (kind == PLAT_ABSENT) return write_new_list(arduino_dir, folder, path, temp, index);
-  return merge_into_list(folder, path, temp, index);
+  compose_path(dir_path, arduino_dir, folder, "");
+  PlatDir dir;
+  if (open_dir_within(dir_path, arduino_dir, true, &dir) != 0) return -1;
+  int kind = plat_entry_kind(&dir, "boards.txt");
+  int result = kind == PLAT_ENTRY_ABSENT ? write_new_list(&dir, folder, index)
+                                         : merge_into_list(&dir, folder, index);
+  plat_dir_close(&dir);
+  return result;
 }

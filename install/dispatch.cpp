@@ -45,13 +45,15 @@ static int write_to_location(const char *arduino_dir, const char *key, const cha
 /* Deletes the core file an earlier installation wrote. Absent is fine; a
 ** file that is there but cannot be deleted is a failure. */
 static int remove_obsolete(const char *arduino_dir, const char *rest) {
-  char cores[LOCATION_VALUE_SIZE], path[PATH_SIZE];
+  char cores[LOCATION_VALUE_SIZE], path[PATH_SIZE], folder[PATH_SIZE];
   if (copy_location("CORES_SUBDIR", cores) != 0) return -1;
   if (compose_confined(path, arduino_dir, cores, rest, "delete") != 0) return -1;
-  if (plat_path_kind(path) == PLAT_ABSENT) return 0;
-  if (plat_remove_no_follow(path) == 0) return 0; /* a link goes, not its target */
-  set_error("Unable to delete \"%s%s\".", cores, rest);
-  return -1;
+  const char *slash = strrchr(rest, '/');
+  size_t part = slash ? (size_t)(slash + 1 - rest) : 0;
+  compose_path(folder, cores, "", "");
+  memcpy(folder + strlen(cores), rest, part);
+  folder[strlen(cores) + part] = '\0';
+  return remove_file_within(arduino_dir, folder, rest + part); /* a link goes, not its target */
 }
 
 /* cores/{core}/.../{file}: the folder part goes below the cores location. */
@@ -206,27 +208,81 @@ int install_entry(const char *arduino_dir, int index) {
               PAYLOAD_COUNT);
     return -1;
   }
+  install_cause = INSTALL_CAUSE_OTHER;
   if (settle_jar(arduino_dir, index) != 0) return -1;
   EntryPlace place = place_entry(index);
   antivirus_hint = place.hint;
-  return run_entry(arduino_dir, place, index);
+  int result = run_entry(arduino_dir, place, index);
+  if (result == 0 && index == PAYLOAD_COUNT - 1) result = flush_written_folders();
+  return result;
 }
 
 /* ---- path lengths -------------------------------------------------- */
 
 /* Length below the Arduino folder of the longest path an entry's action
-** names, the temporary file written beside it included; the relative
-** path itself goes into path (PATH_SIZE bytes, cut there). */
+** names: its file (for a class, the jar), or the temporary file written
+** beside it when that is longer; the relative path itself goes into path
+** (PATH_SIZE bytes, cut there). */
 static size_t action_path(const EntryPlace &p, const char *folder, char *path) {
-  size_t n = strlen(folder) + strlen(p.rest);
+  const char *rest = p.action == ACTION_CLASS ? "" : p.rest;
   append_bounded(path, PATH_SIZE, folder);
-  append_bounded(path, PATH_SIZE, p.rest);
-  if (p.action == ACTION_BOARDS && strlen(BOARDS_TEMP_NAME) > strlen(p.rest)) {
-    n += strlen(BOARDS_TEMP_NAME) - strlen(p.rest); /* the path shown stays the list's */
-  } else if (p.action == ACTION_CLASS) {
-    n += strlen(JAR_TEMP_SUFFIX);
-    append_bounded(path, PATH_SIZE, JAR_TEMP_SUFFIX);
+  append_bounded(path, PATH_SIZE, rest);
+  size_t n = strlen(folder) + strlen(rest);
+  const char *slash = strrchr(path, '/');
+  size_t file_at = slash ? (size_t)(slash + 1 - path) : 0;
+  size_t file = strlen(path) - file_at;
+  if (p.action != ACTION_OBSOLETE && strlen(TEMP_NAME) > file) {
+    n += strlen(TEMP_NAME) - file;
+    path[file_at] = '\0';
+    append_bounded(path, PATH_SIZE, TEMP_NAME);
   }
+  return n;
+}
+
+/* The folder (below the Arduino folder) an entry's action writes into,
+** into folder (PATH_SIZE bytes); false when it writes nothing or the
+** folder does not resolve or fit. Libraries count when library_choice
+** picks them, or always with every_library. */
+static bool action_folder(const EntryPlace &p, bool every_library, char *folder) {
+  if (p.action == ACTION_SKIP || p.action == ACTION_OBSOLETE) return false;
+  if (p.action == ACTION_LIBRARY && !every_library) {
+    char library[LIBRARY_NAME_SIZE];
+    size_t len = (size_t)(strchr(p.rest, '/') - p.rest);
+    memcpy(library, p.rest, len);
+    library[len] = '\0';
+    if (!library_choice || !library_choice(library)) return false;
+  }
+  const char *base = p.key ? location_lookup(p.key) : p.folder;
+  if (!base) return false;
+  folder[0] = '\0';
+  const char *rest = p.action == ACTION_CLASS ? "" : p.rest;
+  char path[PATH_SIZE];
+  if (compose_path(path, base, rest, "") != 0) return false;
+  char *slash = strrchr(path, '/');
+  if (!slash) return true; /* the Arduino folder itself */
+  slash[1] = '\0';
+  copy_bounded(folder, PATH_SIZE, path);
+  return true;
+}
+
+void remove_leftover_temps(const char *arduino_dir) {
+  char last[PATH_SIZE] = "", folder[PATH_SIZE], dir_path[PATH_SIZE];
+  bool first = true;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    if (!action_folder(place_entry(i), true, folder)) continue;
+    if (!first && strcmp(folder, last) == 0) continue;
+    first = false;
+    copy_bounded(last, sizeof last, folder);
+    if (compose_path(dir_path, arduino_dir, folder, "") != 0) continue;
+    remove_temp_in(dir_path, arduino_dir);
+  }
+}
+
+unsigned long long install_bytes_needed(void) {
+  unsigned long long n = 0;
+  char folder[PATH_SIZE];
+  for (int i = 0; i < PAYLOAD_COUNT; i++)
+    if (action_folder(place_entry(i), false, folder)) n += payload_size[i];
   return n;
 }
 

@@ -13,16 +13,23 @@
 **     that creates folders and plain files; the driver extracts its INF
 **     files with it.
 **
+**   - install_begin / install_end (run.cpp): what a whole run does before
+**     the first entry and after the last: the folder lock, the removal of
+**     a killed run's temporary files, the check of what can be known in
+**     advance.
+**
 ** The parts behind these (the board list merge, jar patching, the helpers
 ** the files share) are declared in install_int.h, which is private to
 ** install/ and the tests of those parts.
 **
-** Every function returns 0 on success and -1 on failure with one message in
-** last_error_text. Paths are composed in PATH_SIZE buffers; a path that
-** does not fit is refused, never shortened. Nothing is rolled back, but the
+** Every function returns 0 on success and -1 on failure with one message
+** in last_error_text, and install_cause saying what kind of cause it was.
+** Paths are composed in PATH_SIZE buffers; a path that does not fit is refused, never shortened. Nothing is rolled back, but the
 ** board list and the jar are replaced in one step, so an interrupted run
 ** leaves each of them either old or new; the jar gets all the release's
-** classes or none.
+** classes or none. Every file is written to a temporary file beside it,
+** flushed, and renamed into place, so no existing file is ever opened
+** for writing; everything is flushed before the last entry returns.
 */
 #ifndef TOLVEX_INSTALL_H
 #define TOLVEX_INSTALL_H
@@ -75,5 +82,49 @@ int install_longest_path(char *longest, size_t size);
 /* How many characters the longest path below arduino_dir runs past the
 ** limit; 0 when every path fits, -1 when install_longest_path is -1. */
 int install_path_overflow(const char *arduino_dir);
+
+/* ---- a whole run -------------------------------------------------- */
+
+/* The kind of cause behind the last failure, for the advice shown with
+** it: the system's reason (a full disk, a read-only disk, access denied, a
+** file another program holds open), or what the installer refused. */
+enum InstallCause {
+  INSTALL_CAUSE_OTHER = 0,
+  INSTALL_CAUSE_NO_SPACE,
+  INSTALL_CAUSE_READ_ONLY,
+  INSTALL_CAUSE_ACCESS,
+  INSTALL_CAUSE_IN_USE,
+  INSTALL_CAUSE_LINK,     /* a link below the Arduino folder, run elevated */
+  INSTALL_CAUSE_NOT_FILE, /* a FIFO, device or socket where a file goes */
+  INSTALL_CAUSE_BUSY,     /* another installation works on the folder */
+  INSTALL_CAUSE_TOO_LONG  /* a path longer than the system allows */
+};
+extern int install_cause;
+
+/* The problems install_begin found, each with its own cause. */
+enum { INSTALL_PROBLEM_MAX = 4, INSTALL_PROBLEM_SIZE = 512 };
+struct InstallProblem {
+  int cause;
+  char text[INSTALL_PROBLEM_SIZE];
+};
+extern InstallProblem install_problems[INSTALL_PROBLEM_MAX];
+extern int install_problem_count;
+
+/* Starts a run on arduino_dir (release detected, libraries chosen):
+** takes the folder lock (a second installer finds it busy), removes the
+** temporary files a killed run left, then checks, before anything is
+** written, that the jar can be replaced now, that the disk has room for
+** the payload and one copy of the jar, and that every path fits. 0 when
+** the run may go on; -1 with every problem found in install_problems
+** (the first also in last_error_text), nothing written and the lock
+** released. Elevated (root, administrator) the run follows no link. */
+int install_begin(const char *arduino_dir);
+
+/* Whether files and folders are flushed to the disk before they count as
+** written: always, but for the benchmark of what the flushes cost. */
+extern bool install_flush;
+
+/* Ends the run: releases the folder lock and removes its file. */
+void install_end(void);
 
 #endif

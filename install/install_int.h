@@ -21,6 +21,8 @@
 
 #include <stddef.h>
 
+#include "core.h"
+
 #include "install.h"
 #include "payload_names.h"
 
@@ -50,21 +52,68 @@ int compose_confined(char *path, const char *base, const char *folder, const cha
 ** is the longest path, PATH_SIZE - 1. */
 #define TOO_LONG_TEXT "the path is longer than %d characters"
 
-/* Writes n bytes to path with one open (binary, truncating), write, flush
-** and close; a link at path is replaced by the file, not followed.
-** Returns the step that failed, so each caller can word its message. */
-enum WriteResult { WRITE_OK, WRITE_OPEN_FAILED, WRITE_SHORT, WRITE_FLUSH_FAILED,
-                   WRITE_CLOSE_FAILED };
-WriteResult write_bytes(const char *path, const void *data, size_t n);
+/* The name of the temporary file beside every file the install replaces
+** or writes (one at a time, under the folder lock); one left by a killed
+** run is removed at the start of the next. */
+#define TEMP_NAME "tolvexkit.tmp"
 
-/* The same for a file that must not exist yet: the open fails when
-** anything, a link included, is at path. */
-WriteResult write_new_file(const char *path, const void *data, size_t n);
+/* The lock file in the Arduino folder while an install runs there. */
+#define LOCK_NAME "tolvexkit.lock"
 
-/* The writer's message for a failed step of writing folder + rest. */
-void set_write_error(WriteResult failed, const char *folder, const char *rest);
+/* Set for a run as root or administrator: then no link below the
+** Arduino folder is followed, a link stops the run with a message naming
+** it. Ordinary users' links are followed (a file's link is replaced). */
+extern bool install_confined;
+
+/* Opens the folder path (base + a folder below it) for reading and
+** writing, making its missing folders when create is set; the checks and
+** messages of ensure_dir_within. With create clear, a missing folder
+** gives 1 and no message. */
+struct PlatDir;
+int open_dir_within(const char *path, const char *base, bool create, PlatDir *dir);
+
+/* Writes n bytes as file of the open folder dir through TEMP_NAME and
+** renames it into place: 0, or the failed step of plat_commit_file. like:
+** permissions (and owner) for the new file, or null. When replacing
+** another file it is flushed before the rename, else it waits for
+** flush_written_folders; flush_folder flushes the folder at once too. */
+int commit_in(PlatDir *dir, const char *file, const void *data, size_t n,
+              const struct PlatFileInfo *like, bool replacing, bool flush_folder);
+
+/* Flushes what the run wrote and what waits for it (new files, folders'
+** entries) to the disk. */
+int flush_written_folders(void);
+
+/* The writer's message for what stands at folder + rest when it is not a
+** regular file or is a link the run may not follow; sets install_cause. */
+void set_kind_error(const char *verb, int kind, const char *folder, const char *rest);
+
+/* The system's reason for the last failed platform call, as a message
+** suffix ": reason." (without the reason when the system gives none),
+** and install_cause set from it. */
+const char *system_reason(void);
+
+/* Deletes file of base + folder (never a folder, never through a link);
+** 0 when it is absent. */
+int remove_file_within(const char *base, const char *folder, const char *file);
+
+/* The writer's message for a failed step (PLAT_STEP_...) of writing
+** folder + rest, with the system's reason. */
+void set_write_error(int failed_step, const char *folder, const char *rest);
 
 /* ---- destinations -------------------------------------------------- */
+
+/* Removes the TEMP_NAME a killed run left in any folder a run writes in
+** (every optional library counted). */
+void remove_leftover_temps(const char *arduino_dir);
+
+/* Removes TEMP_NAME from the folder path (below base), when it is there
+** and not a folder; nothing when the folder is not there. */
+void remove_temp_in(const char *path, const char *base);
+
+/* Bytes of the payload a run writes: the files, the board list and the
+** classes (the libraries library_choice picks). */
+unsigned long long install_bytes_needed(void);
 
 /* Copies the detected release's value of a location key into value
 ** (LOCATION_VALUE_SIZE bytes); -1 with a message naming the key when it
@@ -73,12 +122,6 @@ int copy_location(const char *key, char *value);
 
 /* ---- board list and jar -------------------------------------------- */
 
-/* The temporary file the merged board list is written to, beside it. */
-#define BOARDS_TEMP_NAME "boards.tmp"
-
-/* What libzip appends to the jar's name for the new archive it writes
-** beside the jar ("XXXXXX" stands for six letters of its choosing). */
-#define JAR_TEMP_SUFFIX ".XXXXXX"
 
 /* Merges the release's boards.txt entry (payload index) into the IDE's
 ** board list, or writes it when there is none. */

@@ -7,10 +7,18 @@
 ** and, because text alone would let "..", a drive letter or a '\' step
 ** outside, the part below the base must also be a plain relative path
 ** (relative_path_ok, the payload's own rule from payload_names.h). Both
-** tests run before anything is created or written.
+** tests run before anything is created or written. The folders are then
+** entered one at a time from the open base; run elevated, none of them
+** may be a link (install_confined).
 **
-** Folders on the way may be links and are followed; a link standing where
-** a file goes is replaced by the file, never written through.
+** A file is never opened for writing where it goes: its bytes go to
+** TEMP_NAME beside it, created afresh, flushed, and renamed over whatever
+** stands there, so a link or a hard link there is replaced, never written
+** through, and an interrupted write leaves the old file. A file that
+** replaces another is flushed before its rename; a new one, which
+** replaces nothing, waits with the folders' entries for the one flush of
+** the disk before the run's last entry returns (flush_written_folders),
+** which costs one call instead of hundreds.
 */
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +26,10 @@
 #include "core.h"
 #include "install_int.h"
 #include "platform.h"
+
+bool install_confined;
+bool install_flush = true;
+int install_cause;
 
 int compose_path(char *path, const char *a, const char *b, const char *c) {
   int n = snprintf(path, PATH_SIZE, "%s%s%s", a, b, c);
@@ -30,6 +42,7 @@ int compose_confined(char *path, const char *base, const char *folder, const cha
                      const char *action) {
   if (compose_path(path, base, folder, rest) != 0) {
     set_error("Unable to %s \"%s%s\": " TOO_LONG_TEXT ".", action, folder, rest, PATH_SIZE - 1);
+    install_cause = INSTALL_CAUSE_TOO_LONG;
     return -1;
   }
   if (!relative_path_ok(folder) || !relative_path_ok(rest) ||
@@ -40,73 +53,112 @@ int compose_confined(char *path, const char *base, const char *folder, const cha
   return 0;
 }
 
-/* Writes n bytes to the open file f and closes it. */
-static WriteResult write_and_close(FILE *f, const void *data, size_t n) {
-  if (!f) return WRITE_OPEN_FAILED;
-  if (fwrite(data, 1, n, f) != n) {
-    fclose(f);
-    return WRITE_SHORT;
-  }
-  if (fflush(f) != 0) {
-    fclose(f);
-    return WRITE_FLUSH_FAILED;
-  }
-  return fclose(f) == 0 ? WRITE_OK : WRITE_CLOSE_FAILED;
-}
-
-/* A link where the file goes is replaced by the file, never written
-** through: it may point anywhere, outside the base too. */
-WriteResult write_bytes(const char *path, const void *data, size_t n) {
-  FILE *f = plat_open_write_no_follow(path, PLAT_REPLACE);
-  if (!f && plat_is_link(path) == 1 && plat_remove_no_follow(path) == 0)
-    f = plat_open_write_no_follow(path, PLAT_CREATE_NEW);
-  return write_and_close(f, data, n);
-}
-
-WriteResult write_new_file(const char *path, const void *data, size_t n) {
-  return write_and_close(plat_open_write_no_follow(path, PLAT_CREATE_NEW), data, n);
-}
-
-void set_write_error(WriteResult failed, const char *folder, const char *rest) {
-  switch (failed) {
-    case WRITE_OK:
-    case WRITE_OPEN_FAILED: set_error("Unable to write file \"%s%s\".", folder, rest); break;
-    case WRITE_SHORT: set_error("Error while writing to file \"%s%s\".", folder, rest); break;
-    case WRITE_FLUSH_FAILED: set_error("Error after writing to file \"%s%s\".", folder, rest); break;
-    case WRITE_CLOSE_FAILED: set_error("Error closing file \"%s%s\".", folder, rest); break;
+static int cause_of(int platform_cause) {
+  switch (platform_cause) {
+    case PLAT_CAUSE_NO_SPACE: return INSTALL_CAUSE_NO_SPACE;
+    case PLAT_CAUSE_READ_ONLY: return INSTALL_CAUSE_READ_ONLY;
+    case PLAT_CAUSE_ACCESS: return INSTALL_CAUSE_ACCESS;
+    case PLAT_CAUSE_IN_USE: return INSTALL_CAUSE_IN_USE;
+    default: return INSTALL_CAUSE_OTHER;
   }
 }
 
-/* One status query, where opening the folder for listing would take
-** three calls (on Windows a whole directory search): the writer asks this
-** for every level of every file it writes. A folder that cannot be listed
-** can still be written into. */
-static bool is_folder(const char *path) { return plat_path_kind(path) == PLAT_FOLDER; }
+const char *system_reason(void) {
+  static char reason[256];
+  char text[240];
+  unsigned long code = plat_last_error();
+  plat_error_text(code, text, sizeof text);
+  size_t n = strlen(text);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) n--;
+  text[n] = '\0';
+  install_cause = cause_of(plat_error_cause(code));
+  if (n == 0) snprintf(reason, sizeof reason, ".");
+  else snprintf(reason, sizeof reason, ": %s%s", text, text[n - 1] == '.' ? "" : ".");
+  return reason;
+}
 
-/* Creates every missing folder of path after its first skip characters. */
-static int make_levels(const char *path, size_t skip) {
-  char prefix[PATH_SIZE];
+void set_write_error(int failed_step, const char *folder, const char *rest) {
+  const char *why = system_reason();
+  switch (failed_step) {
+    case PLAT_STEP_WRITE: set_error("Error while writing to file \"%s%s\"%s", folder, rest, why); break;
+    case PLAT_STEP_FLUSH: set_error("Error after writing to file \"%s%s\"%s", folder, rest, why); break;
+    case PLAT_STEP_CLOSE: set_error("Error closing file \"%s%s\"%s", folder, rest, why); break;
+    default: set_error("Unable to write file \"%s%s\"%s", folder, rest, why); break;
+  }
+}
+
+static const char *kind_text(int kind) {
+  switch (kind) {
+    case PLAT_ENTRY_FIFO: return "a named pipe (FIFO), not a regular file";
+    case PLAT_ENTRY_DEVICE: return "a device, not a regular file";
+    case PLAT_ENTRY_SOCKET: return "a socket, not a regular file";
+    case PLAT_ENTRY_FOLDER: return "a folder, not a regular file";
+    default: return "not a regular file";
+  }
+}
+
+/* The message for a link met while confined, naming it. */
+static void set_link_error(const char *link) {
+  install_cause = INSTALL_CAUSE_LINK;
+  set_error("\"%s\" is a link. Run as administrator, the installer follows no link inside "
+            "the Arduino folder.", link);
+}
+
+void set_kind_error(const char *verb, int kind, const char *folder, const char *rest) {
+  if (kind == PLAT_ENTRY_LINK) {
+    char link[PATH_SIZE];
+    snprintf(link, sizeof link, "%s%s", folder, rest);
+    set_link_error(link);
+    return;
+  }
+  install_cause = INSTALL_CAUSE_NOT_FILE;
+  set_error("Unable to %s \"%s%s\": it is %s.", verb, folder, rest, kind_text(kind));
+}
+
+/* ---- folders -------------------------------------------------------- */
+
+/* Enters the folders of path after its first skip characters, one level
+** at a time from the open dir, creating the missing ones when create is
+** set (and flushing the folder a new one was made in). 1 when one is
+** missing and create is clear. */
+static int enter_levels(PlatDir *dir, const char *path, size_t skip, bool create) {
+  char part[PATH_SIZE], prefix[PATH_SIZE];
+  size_t start = skip;
   for (size_t i = skip; path[i]; i++) {
     if (path[i] != '/') continue;
+    memcpy(part, path + start, i - start);
+    part[i - start] = '\0';
     memcpy(prefix, path, i + 1);
     prefix[i + 1] = '\0';
-    if (is_folder(prefix)) continue;
-    if (plat_make_dir(prefix) != 0) {
+    start = i + 1;
+    bool was_absent = plat_entry_kind(dir, part) == PLAT_ENTRY_ABSENT;
+    if (was_absent && !create) return 1;
+    int entered = plat_dir_enter(dir, part, create, install_confined);
+    if (entered == PLAT_ERR_LINK) {
+      prefix[i] = '\0';
+      set_link_error(prefix + skip);
+      return -1;
+    }
+    if (entered == PLAT_ERR_NOT_FOLDER) {
       set_error("Unable to create directory \"%s\".", prefix);
       return -1;
     }
-    if (!is_folder(prefix)) {
-      set_error("Directory \"%s\" was created but cannot be found.", prefix);
+    if (entered != PLAT_OK) {
+      const char *why = system_reason();
+      set_error("Unable to create directory \"%s\"%s", prefix, why);
       return -1;
     }
+    /* The new folder's name reaches the disk with its parent's entries;
+    ** flushed when the files in it are (flush_written_folders). */
   }
   return 0;
 }
 
-int ensure_dir_within(const char *path, const char *base) {
+int open_dir_within(const char *path, const char *base, bool create, PlatDir *dir) {
   size_t n = strlen(path), b = strlen(base);
   if (n > PATH_SIZE - 1) {
     set_error("Unable to create directory \"%s\": " TOO_LONG_TEXT ".", path, PATH_SIZE - 1);
+    install_cause = INSTALL_CAUSE_TOO_LONG;
     return -1;
   }
   bool begins_with_base = strncmp(path, base, b) == 0;
@@ -115,34 +167,75 @@ int ensure_dir_within(const char *path, const char *base) {
     set_error(NOT_WITHIN_MESSAGE, path, base);
     return -1;
   }
-  if (is_folder(path)) return 0;
-  if (!is_folder(base)) {
-    set_error("Directory \"%s\" does not exist!", base);
-    return -1;
-  }
   if (!begins_with_base) {
+    /* An existing folder needs no base (the driver's temporary folder). */
+    if (plat_path_kind(path) == PLAT_FOLDER && plat_dir_open(dir, path) == PLAT_OK) return 0;
+    if (plat_path_kind(base) != PLAT_FOLDER) {
+      set_error("Directory \"%s\" does not exist!", base);
+      return -1;
+    }
     set_error(NOT_WITHIN_MESSAGE, path, base);
     return -1;
   }
-  if (make_levels(path, b) != 0) return -1;
-  if (is_folder(path)) return 0;
-  set_error("Could not create directory \"%s\"!", path);
+  if (plat_dir_open(dir, base) != PLAT_OK) {
+    set_error("Directory \"%s\" does not exist!", base);
+    return -1;
+  }
+  int entered = enter_levels(dir, path, b, create);
+  const char *tail = strrchr(path, '/');
+  tail = tail && tail >= path + b ? tail + 1 : path + b;
+  if (entered == 0 && *tail && plat_dir_enter(dir, tail, 0, install_confined) != PLAT_OK) {
+    set_error("Could not create directory \"%s\"!", path);
+    entered = -1;
+  }
+  if (entered != 0) plat_dir_close(dir);
+  return entered;
+}
+
+int ensure_dir_within(const char *path, const char *base) {
+  PlatDir dir;
+  if (open_dir_within(path, base, true, &dir) != 0) return -1;
+  plat_dir_close(&dir);
+  return 0;
+}
+
+/* ---- commits -------------------------------------------------------- */
+
+/* A folder of the disk the run writes on, held open until the end of the
+** run flushes everything that waits (plat_flush_disk). */
+static PlatDir unflushed = {-1, ""};
+static bool have_unflushed;
+
+int flush_written_folders(void) {
+  if (!have_unflushed) return 0;
+  have_unflushed = false;
+  int flushed = install_flush ? plat_flush_disk(&unflushed) : PLAT_OK;
+  plat_dir_close(&unflushed);
+  if (flushed == PLAT_OK) return 0;
+  const char *why = system_reason();
+  set_error("Error after writing to the folder \"%s\"%s", unflushed.path, why);
   return -1;
 }
 
-/* The folders of base + folder, then those inside rest, shallowest first. */
-static int make_folders(const char *base, const char *folder, const char *rest) {
-  char path[PATH_SIZE];
-  compose_path(path, base, folder, "");
-  if (ensure_dir_within(path, base) != 0) return -1;
-  size_t start = strlen(path);
-  for (size_t i = 0; rest[i]; i++) {
-    if (rest[i] != '/') continue;
-    memcpy(path + start, rest, i + 1);
-    path[start + i + 1] = '\0';
-    if (ensure_dir_within(path, base) != 0) return -1;
+/* The first folder written since the last flush is kept for it. */
+static int hold_for_flush(PlatDir *dir) {
+  if (have_unflushed) {
+    plat_dir_close(dir);
+    return 0;
   }
+  unflushed = *dir;
+  have_unflushed = true;
+  dir->fd = -1;
   return 0;
+}
+
+int commit_in(PlatDir *dir, const char *file, const void *data, size_t n,
+              const PlatFileInfo *like, bool replacing, bool flush_folder) {
+  int flush = !install_flush ? PLAT_FLUSH_NONE : replacing ? PLAT_FLUSH_NOW : PLAT_FLUSH_LATER;
+  int step = plat_commit_file(dir, TEMP_NAME, file, data, n, like, flush);
+  if (step != PLAT_OK) return step;
+  if (flush_folder && install_flush && plat_dir_flush(dir) != PLAT_OK) return PLAT_STEP_FLUSH;
+  return PLAT_OK;
 }
 
 int write_payload_file(const char *base, const char *folder, const char *rest, int index) {
@@ -153,9 +246,60 @@ int write_payload_file(const char *base, const char *folder, const char *rest, i
     return -1;
   }
   if (compose_confined(path, base, folder, rest, "write file") != 0) return -1;
-  if (make_folders(base, folder, rest) != 0) return -1;
-  WriteResult written = write_bytes(path, payload_data[index], payload_size[index]);
-  if (written == WRITE_OK) return 0;
-  set_write_error(written, folder, rest);
-  return -1;
+  const char *slash = strrchr(path, '/');
+  const char *file = slash && slash >= path + strlen(base) ? slash + 1 : path + strlen(base);
+  char dir_path[PATH_SIZE];
+  memcpy(dir_path, path, (size_t)(file - path));
+  dir_path[file - path] = '\0';
+  PlatDir dir;
+  if (open_dir_within(dir_path, base, true, &dir) != 0) return -1;
+  int kind = plat_entry_kind(&dir, file);
+  if (kind == PLAT_ENTRY_FOLDER || kind > PLAT_ENTRY_LINK ||
+      (kind == PLAT_ENTRY_LINK && install_confined)) {
+    plat_dir_close(&dir);
+    if (kind == PLAT_ENTRY_FOLDER) {
+      set_error("Unable to write file \"%s%s\".", folder, rest);
+      return -1;
+    }
+    set_kind_error("write file", kind, folder, rest);
+    return -1;
+  }
+  int step = commit_in(&dir, file, payload_data[index], payload_size[index], nullptr,
+                       kind != PLAT_ENTRY_ABSENT, false);
+  if (step != PLAT_OK) {
+    plat_dir_close(&dir);
+    set_write_error(step, folder, rest);
+    return -1;
+  }
+  return hold_for_flush(&dir);
+}
+
+int remove_file_within(const char *base, const char *folder, const char *file) {
+  char dir_path[PATH_SIZE];
+  compose_path(dir_path, base, folder, "");
+  PlatDir dir;
+  int opened = open_dir_within(dir_path, base, false, &dir);
+  if (opened == 1) return 0; /* no folder, no file */
+  if (opened != 0) return -1;
+  int kind = plat_entry_kind(&dir, file);
+  int result = 0;
+  if (kind == PLAT_ENTRY_FOLDER || kind < 0 ||
+      (kind != PLAT_ENTRY_ABSENT && plat_remove_entry(&dir, file) != PLAT_OK)) {
+    set_error("Unable to delete \"%s%s\".", folder, file);
+    result = -1;
+  } else if (kind != PLAT_ENTRY_ABSENT) {
+    result = hold_for_flush(&dir) == 0 ? 0 : -1;
+    return result;
+  }
+  plat_dir_close(&dir);
+  return result;
+}
+
+void remove_temp_in(const char *path, const char *base) {
+  PlatDir dir;
+  if (open_dir_within(path, base, false, &dir) != 0) return;
+  int kind = plat_entry_kind(&dir, TEMP_NAME);
+  if (kind != PLAT_ENTRY_ABSENT && kind != PLAT_ENTRY_FOLDER && kind >= 0)
+    plat_remove_entry(&dir, TEMP_NAME);
+  plat_dir_close(&dir);
 }

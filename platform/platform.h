@@ -82,6 +82,120 @@ int plat_remove_no_follow(const char *path);
 
 /* ---- end of the no-follow block ------------------------------------ */
 
+/* ---- folders held open, reads that never block, durable commits ---- */
+/* The install works in folders held open: a folder is opened once, and
+** every name in it is one component, never a path. Confined, the
+** folders below the one opened first are entered without following a
+** link (on POSIX openat with O_NOFOLLOW | O_DIRECTORY from the open
+** folder; on Windows a component with the reparse-point attribute is
+** refused), so nothing can lead the install outside the chosen folder.
+** On failure these return an error code of their own (below) and leave
+** the system's code in plat_last_error. */
+
+enum { PLAT_DIR_PATH_SIZE = 272 };
+struct PlatDir {
+  int fd;                          /* POSIX: the open folder, else -1 */
+  char path[PLAT_DIR_PATH_SIZE];   /* the folder's path, ending with '/' */
+};
+
+/* Results of the calls below: 0, or what went wrong. */
+enum {
+  PLAT_OK = 0,
+  PLAT_ERR_SYSTEM = -1,   /* the system refused; plat_last_error says why */
+  PLAT_ERR_LINK = -2,     /* a link (on Windows any reparse point) is there */
+  PLAT_ERR_NOT_FILE = -3, /* a FIFO, device, socket or folder is there */
+  PLAT_ERR_NOT_FOLDER = -4,
+  PLAT_ERR_BUSY = -5      /* another holder of a lock */
+};
+
+/* Opens the folder path (it may be a link); dir->path gets it with a
+** trailing '/'. */
+int plat_dir_open(PlatDir *dir, const char *path);
+
+/* Replaces dir by its sub-folder name (one component), made first when
+** it is absent and create is set (one made meanwhile by another program
+** is fine). Confined, a link at name fails with PLAT_ERR_LINK; else a
+** link to a folder is followed. On failure dir stays as it was. */
+int plat_dir_enter(PlatDir *dir, const char *name, int create, int confined);
+
+void plat_dir_close(PlatDir *dir);
+
+/* Flushes the folder's own entries (names added, renamed, removed) to
+** the disk. On Windows a no-op: MoveFileExW writes through. */
+int plat_dir_flush(PlatDir *dir);
+
+/* What is at name in dir, a link not followed. */
+enum { PLAT_ENTRY_ABSENT = 0, PLAT_ENTRY_FILE = 1, PLAT_ENTRY_FOLDER = 2,
+       PLAT_ENTRY_LINK = 3, PLAT_ENTRY_FIFO = 4, PLAT_ENTRY_DEVICE = 5,
+       PLAT_ENTRY_SOCKET = 6 };
+int plat_entry_kind(PlatDir *dir, const char *name);
+
+/* The permissions and owner of a file, taken from its open descriptor. */
+struct PlatFileInfo {
+  int valid;
+  unsigned mode, owner, group;
+};
+
+/* Reads the regular file name of dir whole into a malloc'ed buffer
+** (*data, *size; the caller frees it). It is opened without blocking
+** and checked with fstat before a byte is read: anything but a regular
+** file fails with PLAT_ERR_NOT_FILE (*kind says what it is). Confined,
+** a link at name fails with PLAT_ERR_LINK; else it is followed. info,
+** when given, gets the file's permissions and owner. */
+int plat_read_whole(PlatDir *dir, const char *name, int confined, char **data,
+                    size_t *size, PlatFileInfo *info, int *kind);
+
+/* Puts n bytes at name in dir in one step: they are written to the file
+** temp of the same folder, created exclusively and never through a link
+** (a leftover one is removed first), flushed as flush says, given like's
+** permissions (and owner, when run as root), and renamed over name; the
+** folder is not flushed here. Whatever is at name is replaced, never
+** opened. PLAT_FLUSH_NOW flushes the file before the rename (a file that
+** replaces another); PLAT_FLUSH_LATER lets a new file wait for
+** plat_flush_disk where the system can flush all at once (POSIX), else
+** flushes it now. Returns 0 or the step that failed; the temporary file
+** never stays. */
+enum { PLAT_FLUSH_NONE = 0, PLAT_FLUSH_NOW = 1, PLAT_FLUSH_LATER = 2 };
+enum { PLAT_STEP_CREATE = 1, PLAT_STEP_WRITE = 2, PLAT_STEP_FLUSH = 3,
+       PLAT_STEP_CLOSE = 4, PLAT_STEP_RENAME = 5 };
+int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
+                     size_t n, const PlatFileInfo *like, int flush);
+
+/* Flushes everything written on the disk of dir that waits for it (the
+** files committed with PLAT_FLUSH_LATER, folders' entries): syncfs on
+** Linux, fsync of the folder elsewhere on POSIX; on Windows nothing
+** waits, every file and move was written through. */
+int plat_flush_disk(PlatDir *dir);
+
+/* Deletes the file or link name of dir (never a folder, never what a
+** link points to). */
+int plat_remove_entry(PlatDir *dir, const char *name);
+
+/* Whether name in dir can be replaced now: on Windows it is opened for
+** delete with full sharing, which a program holding it open without
+** delete sharing (a running IDE) refuses; on POSIX the folder must be
+** writable. PLAT_OK or PLAT_ERR_SYSTEM. */
+int plat_can_replace(PlatDir *dir, const char *name);
+
+/* Bytes free for this user on the disk of dir. */
+int plat_free_space(PlatDir *dir, unsigned long long *bytes);
+
+/* Takes the lock file name in dir for this process: made when absent,
+** held until plat_unlock_folder (or the process ends, killed too, which
+** makes a lock file left behind stale). PLAT_ERR_BUSY when another
+** process holds it. lock gets a handle. */
+int plat_lock_folder(PlatDir *dir, const char *name, void **lock);
+
+/* Releases the lock and removes its file. */
+void plat_unlock_folder(void *lock);
+
+/* What a system error code means for the user. */
+enum { PLAT_CAUSE_OTHER = 0, PLAT_CAUSE_NO_SPACE = 1, PLAT_CAUSE_READ_ONLY = 2,
+       PLAT_CAUSE_ACCESS = 3, PLAT_CAUSE_IN_USE = 4 };
+int plat_error_cause(unsigned long code);
+
+/* ---- end of the held-folder block ---------------------------------- */
+
 /* 1 when the process runs with usable administrator rights, else 0.
 ** Asked afresh every time. */
 int plat_is_admin(void);

@@ -39,6 +39,7 @@
 
 #include "inf_text.h"
 #include "platform.h"
+#include "platform_posix_int.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ namespace {
 enum : unsigned long {
   ERR_FILE_NOT_FOUND = 2, ERR_PATH_NOT_FOUND = 3, ERR_ACCESS_DENIED = 5,
   ERR_NOT_ENOUGH_MEMORY = 8, ERR_INVALID_DATA = 13, ERR_WRITE_PROTECT = 19,
-  ERR_FILE_EXISTS = 80, ERR_DISK_FULL = 112, ERR_INSUFFICIENT_BUFFER = 122,
+  ERR_SHARING_VIOLATION = 32, ERR_FILE_EXISTS = 80, ERR_DISK_FULL = 112,
+  ERR_FILENAME_TOO_LONG = 206, ERR_DIRECTORY_NOT_EMPTY = 145, ERR_INSUFFICIENT_BUFFER = 122,
   ERR_NO_MORE_ITEMS = 259, ERR_FILE_INVALID = 1006, ERR_WRONG_INF_STYLE = 0xE0000100,
   ERR_LINE_NOT_FOUND = 0xE0000102, ERR_NO_SUCH_DEVINST = 0xE000020B,
   ERR_NO_CATALOG_FOR_OEM_INF = 0xE000022F,
@@ -66,7 +68,11 @@ const ErrorText error_texts[] = {
     {ERR_INVALID_DATA, "The data is invalid."},
     {ERR_WRITE_PROTECT, "The media is write protected."},
     {ERR_GEN_FAILURE, "A device attached to the system is not functioning."},
+    {ERR_SHARING_VIOLATION,
+     "The process cannot access the file because it is being used by another process."},
     {ERR_FILE_EXISTS, "The file exists."},
+    {ERR_DIRECTORY_NOT_EMPTY, "The directory is not empty."},
+    {ERR_FILENAME_TOO_LONG, "The filename or extension is too long."},
     {ERR_DISK_FULL, "There is not enough space on the disk."},
     {ERR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
     {ERR_NO_MORE_ITEMS, "No more data is available."},
@@ -95,6 +101,9 @@ bool fail_errno(void) {
     case EROFS: return fail(ERR_WRITE_PROTECT);
     case EEXIST: return fail(ERR_FILE_EXISTS);
     case ENOSPC: case EDQUOT: return fail(ERR_DISK_FULL);
+    case EBUSY: case ETXTBSY: return fail(ERR_SHARING_VIOLATION);
+    case ENAMETOOLONG: return fail(ERR_FILENAME_TOO_LONG);
+    case ENOTEMPTY: return fail(ERR_DIRECTORY_NOT_EMPTY);
     default: return fail(ERR_GEN_FAILURE);
   }
 }
@@ -775,6 +784,8 @@ int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned fla
 }
 
 unsigned long plat_last_error(void) { return last_error; }
+
+void posix_fail_errno(void) { fail_errno(); }
 
 void plat_error_text(unsigned long code, char *buf, size_t size) {
   if (size == 0) return;

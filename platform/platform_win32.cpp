@@ -480,3 +480,251 @@ void plat_error_text(unsigned long code, char *buf, size_t size) {
   while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n')) n--;
   if (narrow(text, n, buf, size, NULL) != 0) buf[0] = '\0';
 }
+
+/* ---- folders held open, reads that never block, durable commits ---- */
+/* Windows has no folder descriptors: a PlatDir is its path, and each
+** component entered is checked for the reparse-point attribute (symbolic
+** links, junctions, mount points) when confined. Paths are converted to
+** UTF-16 once per call (widen) and only wide functions are used. */
+
+/* dir's path + name (+ a trailing '/' when folder) as UTF-16 into out. */
+static bool wide_path(const PlatDir *dir, const char *name, bool folder, wchar_t *out,
+                      size_t size) {
+  char path[PLAT_DIR_PATH_SIZE];
+  int n = snprintf(path, sizeof path, "%s%s%s", dir->path, name, folder ? "/" : "");
+  if (n <= 0 || n >= (int)sizeof path) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  return widen(path, out, size);
+}
+
+static int fail_win(void) { return PLAT_ERR_SYSTEM; }
+
+int plat_dir_open(PlatDir *dir, const char *path) {
+  size_t n = strlen(path);
+  if (n == 0 || n + 2 > PLAT_DIR_PATH_SIZE) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return fail_win();
+  }
+  dir->fd = -1;
+  memcpy(dir->path, path, n + 1);
+  if (path[n - 1] != '/' && path[n - 1] != '\\') memcpy(dir->path + n, "/", 2);
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, "", false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return fail_win();
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_DIRECTORY);
+    return fail_win();
+  }
+  return PLAT_OK;
+}
+
+int plat_dir_enter(PlatDir *dir, const char *name, int create, int confined) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (!create || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
+      return fail_win();
+    if (!CreateDirectoryW(wide, NULL) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return fail_win();
+    attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return fail_win();
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && confined) return PLAT_ERR_LINK;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return PLAT_ERR_NOT_FOLDER;
+  char path[PLAT_DIR_PATH_SIZE];
+  snprintf(path, sizeof path, "%s%s/", dir->path, name);
+  memcpy(dir->path, path, strlen(path) + 1);
+  return PLAT_OK;
+}
+
+void plat_dir_close(PlatDir *dir) { dir->fd = -1; }
+
+/* MoveFileExW with MOVEFILE_WRITE_THROUGH has written the folder. */
+int plat_dir_flush(PlatDir *) { return PLAT_OK; }
+
+/* Every file was flushed before its move, which wrote through. */
+int plat_flush_disk(PlatDir *) { return PLAT_OK; }
+
+int plat_entry_kind(PlatDir *dir, const char *name) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? PLAT_ENTRY_ABSENT
+                                                                           : fail_win();
+  }
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PLAT_ENTRY_LINK;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PLAT_ENTRY_FOLDER;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return PLAT_ENTRY_DEVICE;
+  return PLAT_ENTRY_FILE;
+}
+
+/* Reads exactly n bytes from h. */
+static bool read_handle(HANDLE h, char *buf, size_t n) {
+  for (size_t got = 0; got < n;) {
+    DWORD chunk = n - got > 0x100000 ? 0x100000 : (DWORD)(n - got), read = 0;
+    if (!ReadFile(h, buf + got, chunk, &read, NULL)) return false;
+    if (read == 0) {
+      SetLastError(ERROR_HANDLE_EOF);
+      return false;
+    }
+    got += read;
+  }
+  return true;
+}
+
+int plat_read_whole(PlatDir *dir, const char *name, int confined, char **data,
+                    size_t *size, PlatFileInfo *info, int *kind) {
+  *data = NULL;
+  *size = 0;
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | (confined ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                         OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (h == INVALID_HANDLE_VALUE) return fail_win();
+  BY_HANDLE_FILE_INFORMATION st;
+  int result = PLAT_OK;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &st)) {
+    if (kind) *kind = PLAT_ENTRY_DEVICE;
+    result = PLAT_ERR_NOT_FILE;
+  } else if (st.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (kind) *kind = PLAT_ENTRY_LINK;
+    result = PLAT_ERR_LINK;
+  } else if (st.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (kind) *kind = PLAT_ENTRY_FOLDER;
+    result = PLAT_ERR_NOT_FILE;
+  }
+  if (result != PLAT_OK) {
+    CloseHandle(h);
+    return result;
+  }
+  if (kind) *kind = PLAT_ENTRY_FILE;
+  unsigned long long n = ((unsigned long long)st.nFileSizeHigh << 32) | st.nFileSizeLow;
+  char *buf = (char *)malloc(n ? (size_t)n : 1);
+  if (!buf || !read_handle(h, buf, (size_t)n)) {
+    if (!buf) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    DWORD error = GetLastError();
+    free(buf);
+    CloseHandle(h);
+    SetLastError(error);
+    return fail_win();
+  }
+  CloseHandle(h);
+  if (info) *info = {0, 0, 0, 0}; /* the new file inherits the folder's access rules */
+  *data = buf;
+  *size = (size_t)n;
+  return PLAT_OK;
+}
+
+static bool write_handle(HANDLE h, const char *data, size_t n) {
+  for (size_t put = 0; put < n;) {
+    DWORD chunk = n - put > 0x100000 ? 0x100000 : (DWORD)(n - put), written = 0;
+    if (!WriteFile(h, data + put, chunk, &written, NULL)) return false;
+    put += written;
+  }
+  return true;
+}
+
+/* CREATE_NEW never opens what is there, a link included. */
+static HANDLE create_temp(const wchar_t *wide) {
+  return CreateFileW(wide, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+}
+
+int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
+                     size_t n, const PlatFileInfo *, int flush) {
+  wchar_t wide_temp[PLAT_DIR_PATH_SIZE], wide_name[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, temp, false, wide_temp, PLAT_DIR_PATH_SIZE) ||
+      !wide_path(dir, name, false, wide_name, PLAT_DIR_PATH_SIZE))
+    return PLAT_STEP_CREATE;
+  HANDLE h = create_temp(wide_temp);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS &&
+      DeleteFileW(wide_temp))
+    h = create_temp(wide_temp);
+  if (h == INVALID_HANDLE_VALUE) {
+    /* A folder there is refused as access denied; say what is in the way. */
+    DWORD attributes = GetFileAttributesW(wide_temp);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      SetLastError(ERROR_FILE_EXISTS);
+    return PLAT_STEP_CREATE;
+  }
+  int step = 0;
+  if (!write_handle(h, (const char *)data, n)) step = PLAT_STEP_WRITE;
+  else if (flush != PLAT_FLUSH_NONE && !FlushFileBuffers(h)) step = PLAT_STEP_FLUSH;
+  DWORD error = GetLastError();
+  if (!CloseHandle(h) && step == 0) step = PLAT_STEP_CLOSE;
+  else SetLastError(error);
+  const DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (step == 0 && !MoveFileExW(wide_temp, wide_name, move)) step = PLAT_STEP_RENAME;
+  if (step == 0) return PLAT_OK;
+  error = GetLastError();
+  DeleteFileW(wide_temp);
+  SetLastError(error);
+  return step;
+}
+
+/* DeleteFileW deletes a link to a file itself; a link to a folder goes
+** with RemoveDirectoryW, which removes the link, not the folder. */
+int plat_remove_entry(PlatDir *dir, const char *name) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return RemoveDirectoryW(wide) ? PLAT_OK : fail_win();
+  return DeleteFileW(wide) ? PLAT_OK : fail_win();
+}
+
+/* A running IDE holds its jar open without delete sharing: the open for
+** delete fails with a sharing violation then. */
+int plat_can_replace(PlatDir *dir, const char *name) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  HANDLE h = CreateFileW(wide, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (h == INVALID_HANDLE_VALUE) return fail_win();
+  CloseHandle(h);
+  return PLAT_OK;
+}
+
+int plat_free_space(PlatDir *dir, unsigned long long *bytes) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, "", false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(wide, &available, NULL, NULL)) return fail_win();
+  *bytes = available.QuadPart;
+  return PLAT_OK;
+}
+
+/* No sharing and delete on close: a second installer's open fails with a
+** sharing violation, and the file goes when the holder ends, killed too. */
+int plat_lock_folder(PlatDir *dir, const char *name, void **lock) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  HANDLE h = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE | DELETE, 0, NULL, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE |
+                             FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION ? PLAT_ERR_BUSY : fail_win();
+  }
+  BY_HANDLE_FILE_INFORMATION st;
+  if (GetFileInformationByHandle(h, &st) &&
+      (st.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    CloseHandle(h);
+    return PLAT_ERR_LINK;
+  }
+  *lock = h;
+  return PLAT_OK;
+}
+
+void plat_unlock_folder(void *lock) {
+  if (lock) CloseHandle((HANDLE)lock);
+}

@@ -49,3 +49,17 @@ tolvex_install_test(boards tolvex_install_fixture_payload)
 tolvex_install_test(jar tolvex_install_fixture_payload)
 tolvex_install_test(unsafe tolvex_install_unsafe_payload)
 tolvex_install_test(release tolvex_payload)
+
+# A whole run as the install page makes it, for the tests that watch a
+# run from outside: system-call traces, power cuts, two installers.
+add_executable(install_run ${CMAKE_CURRENT_LIST_DIR}/install_run.cpp)
+target_link_libraries(install_run PRIVATE tolvex_install tolvex_payload)
+tolvex_install_test(durable tolvex_payload)
+target_compile_definitions(test_install_durable PRIVATE INSTALL_RUN="$<TARGET_FILE:install_run>")
+add_dependencies(test_install_durable install_run)
+if(WIN32)
+  # A running IDE's hold on its jar, for the check before writing.
+  add_executable(hold_file ${CMAKE_CURRENT_LIST_DIR}/hold_file.cpp)
+  target_compile_definitions(test_install_durable PRIVATE HOLD_FILE="$<TARGET_FILE:hold_file>")
+  add_dependencies(test_install_durable hold_file)
+endif()

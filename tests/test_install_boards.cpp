@@ -139,7 +139,7 @@ TEST_F(Boards, LargeListIsMergedWhole) {
 
 /* ---- links and leftovers ------------------------------------------- */
 
-/* Whatever stands at boards.tmp (an old temporary file, a link to a file
+/* Whatever stands at the temporary name (an old temporary file, a link to a file
 ** outside the Arduino folder, a link to nothing) is removed and the list
 ** is written through a fresh file: the outside stays as it was. */
 TEST_F(Boards, WhateverIsAtTheTemporaryNameIsNeverWrittenThrough) {
@@ -161,7 +161,7 @@ TEST_F(Boards, WhateverIsAtTheTemporaryNameIsNeverWrittenThrough) {
     list = arduino + "hardware/tolvex/boards.txt";
     make_dirs(arduino + "hardware/tolvex/");
     ASSERT_TRUE(detect_fixture_release(arduino, "1.0-rc2"));
-    std::string outside = fresh / "outside.txt", temp = arduino + "hardware/tolvex/boards.tmp";
+    std::string outside = fresh / "outside.txt", temp = arduino + "hardware/tolvex/" TEMP_NAME;
     if (c.outside_exists) write_file(outside, "not the installer's\n");
     if (c.is_link) {
       MAKE_LINK_OR_NEXT_CASE(outside, temp, false, c.what);
@@ -209,10 +209,10 @@ class BoardsFault : public Boards {
 };
 
 TEST_F(BoardsFault, TemporaryFileBlockedByAFolder) {
-  make_dirs(arduino + "hardware/tolvex/boards.tmp/inner/");
-  expect_whole("Unable to write \"hardware/tolvex/boards.txt\".");
+  make_dirs(arduino + "hardware/tolvex/" TEMP_NAME "/inner/");
+  expect_whole("Unable to write \"hardware/tolvex/boards.txt\"" + system_reason_text(kFileExists));
   EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"),
-            (std::vector<std::string>{"boards.tmp/", "boards.tmp/inner/", "boards.txt"}));
+            (std::vector<std::string>{"boards.txt", TEMP_NAME "/", TEMP_NAME "/inner/"}));
 }
 
 TEST_F(BoardsFault, ListThatIsAFolderIsUnreadable) {
@@ -228,16 +228,17 @@ TEST_F(BoardsFault, ListThatCannotBeQueriedIsUnreadable) {
   ASSERT_EQ(remove(list.c_str()), 0);
   MAKE_LINK_OR_SKIP("boards.txt", list, false); /* a loop: status fails */
   EXPECT_EQ(merge(), -1);
-  EXPECT_STREQ(last_error_text, "Unable to read \"hardware/tolvex/boards.txt\".");
+  EXPECT_STREQ(last_error_text, "Unable to read \"hardware/tolvex/boards.txt\": Access is denied.");
   EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.txt"});
 }
 
 TEST_F(BoardsFault, NewListBlockedByAFolderInPlaceOfTheTemporaryFile) {
   ASSERT_EQ(remove(list.c_str()), 0);
-  make_dirs(arduino + "hardware/tolvex/boards.tmp/");
+  make_dirs(arduino + "hardware/tolvex/" TEMP_NAME "/");
   EXPECT_EQ(merge(), -1);
-  EXPECT_STREQ(last_error_text, "Unable to write file \"hardware/tolvex/boards.txt\".");
-  EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{"boards.tmp/"});
+  EXPECT_EQ(std::string(last_error_text),
+            "Unable to write file \"hardware/tolvex/boards.txt\"" + system_reason_text(kFileExists));
+  EXPECT_EQ(tree_list(arduino + "hardware/tolvex/"), std::vector<std::string>{TEMP_NAME "/"});
 }
 
 TEST_F(BoardsFault, NewListBlockedByAFileInPlaceOfItsFolder) {

@@ -122,7 +122,8 @@ TEST_F(Jar, PatchedJarStillRunsInTheJdk) {
   EXPECT_EQ(out, "open fixture\n");
 }
 
-/* Each broken jar fails before anything is written and stays as it was. */
+/* Each broken jar fails, with libzip's reason, before anything is written
+** and stays as it was. */
 TEST_F(Jar, BrokenJarsFailAndStayAsTheyWere) {
   std::string jdk_jar = read_file(jar);
   struct {
@@ -137,10 +138,53 @@ TEST_F(Jar, BrokenJarsFailAndStayAsTheyWere) {
     write_file(jar, c.bytes);
     set_error("%s", "stale message");
     EXPECT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), -1) << c.what;
-    EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\".") << c.what;
+    EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\": Not a zip archive.")
+        << c.what;
     EXPECT_EQ(read_file(jar), c.bytes) << c.what;
     EXPECT_EQ(tree_list(arduino + "lib/"), std::vector<std::string>{"pde.jar"}) << c.what;
   }
+}
+
+/* An archive swapped in after detection whose entries all share one
+** body (many central entries at one local header, each named otherwise)
+** would grow the jar by that body for every entry. libzip opens it
+** without a check; the consistency check detection uses finds no sound
+** central directory, and the jar stays as it was. */
+std::string shared_body_archive(int entries, size_t body) {
+  std::string out;
+  auto u16 = [&out](unsigned v) { out += (char)(v & 0xff); out += (char)((v >> 8) & 0xff); };
+  auto u32 = [&](unsigned long v) { u16((unsigned)(v & 0xffff)); u16((unsigned)(v >> 16)); };
+  const std::string local_name = "processing/app/Base.class";
+  u32(0x04034b50); u16(20); u16(0); u16(0); u16(0); u16(0x21); u32(0);
+  u32(body); u32(body); u16((unsigned)local_name.size()); u16(0);
+  out += local_name + std::string(body, 'x');
+  size_t directory = out.size();
+  for (int i = 0; i < entries; i++) {
+    std::string name = "processing/app/Copy" + std::to_string(i) + ".class";
+    u32(0x02014b50); u16(20); u16(20); u16(0); u16(0); u16(0); u16(0x21); u32(0);
+    u32(body); u32(body); u16((unsigned)name.size()); u16(0); u16(0); u16(0); u16(0);
+    u32(0); u32(0);
+    out += name;
+  }
+  size_t directory_size = out.size() - directory;
+  u32(0x06054b50); u16(0); u16(0); u16((unsigned)entries); u16((unsigned)entries);
+  u32(directory_size); u32(directory); u16(0);
+  return out;
+}
+
+TEST_F(Jar, AnArchiveWhoseEntriesShareOneBodyIsRefused) {
+  std::string swapped = shared_body_archive(200, 4096);
+  write_file(jar, swapped);
+  EXPECT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), -1);
+  int error = 0;
+  zip_t *unchecked = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  ASSERT_NE(unchecked, nullptr) << "the archive must open without the check";
+  EXPECT_EQ(zip_get_num_entries(unchecked, 0), 200);
+  zip_discard(unchecked);
+  EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\": Not a zip archive.");
+  EXPECT_EQ(write_jar_changes(), 0);
+  EXPECT_EQ(read_file(jar), swapped);
+  EXPECT_EQ(tree_list(arduino + "lib/"), std::vector<std::string>{"pde.jar"});
 }
 
 TEST_F(Jar, MissingJarFailsAndIsNotCreated) {
@@ -287,28 +331,21 @@ void add_second_base_class(const std::string &jar, const std::string &bytes) {
   write_file(jar, data);
 }
 
-TEST_F(Jar, TwoEntriesOfOneNameBecomeOneWithThePayloadsBytes) {
+/* Detection's consistency check refuses a jar holding two entries of one
+** name (Java loads one, a checksum test may read the other); the install
+** opens the jar with the same check, so it refuses the jar too, with
+** libzip's reason, and leaves it as it was. */
+TEST_F(Jar, TwoEntriesOfOneNameFailTheConsistencyCheckAndStay) {
   const std::string second = "\xca\xfe\xba\xbe a second, older Base.class\n";
   add_second_base_class(jar, second);
   std::vector<std::string> both = jar_entries_named(jar, "processing/app/Base.class");
   ASSERT_EQ(both.size(), 2u);
-  EXPECT_EQ(both[0], stock["processing/app/Base.class"]);
-  EXPECT_EQ(both[1], second);
-  bool listed = false;
-  std::string listing = jar_listing(jar, &listed);
-  ASSERT_TRUE(listed);
-  EXPECT_NE(listing.find("processing/app/Base.class"), listing.rfind("processing/app/Base.class"));
-
-  ASSERT_EQ(patch_and_write(base, "processing/app/Base.class"), 0) << last_error_text;
-  EXPECT_EQ(jar_entries_named(jar, "processing/app/Base.class"),
-            std::vector<std::string>{payload_bytes(base)});
-  std::map<std::string, std::string> want = stock;
-  want["processing/app/Base.class"] = payload_bytes(base);
-  EXPECT_EQ(entries(), want); /* consistent again: libzip's check accepts it */
-  EXPECT_EQ(jar_names(jar).size(), stock.size());
-  listing = jar_listing(jar, &listed);
-  ASSERT_TRUE(listed);
-  EXPECT_EQ(listing.find("processing/app/Base.class"), listing.rfind("processing/app/Base.class"));
+  std::string before = read_file(jar);
+  EXPECT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), -1);
+  EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\": File already exists.");
+  EXPECT_EQ(write_jar_changes(), 0);
+  EXPECT_EQ(read_file(jar), before);
+  EXPECT_EQ(tree_list(arduino + "lib/"), std::vector<std::string>{"pde.jar"});
 }
 
 }  // namespace

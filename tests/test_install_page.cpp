@@ -70,6 +70,18 @@ int recorded_install_entry(const char *dir, int index) {
 
 const bool dispatcher_replaced = (install_dispatch = recorded_install_entry, true);
 
+/* The run's start and end as the page calls them: begin_result decides,
+** and the calls are counted (a run always ends once it began). */
+struct RunRecord {
+  int begins = 0, ends = 0, begin_result = 0;
+} run_record;
+int recorded_begin(const char *) {
+  run_record.begins++;
+  return run_record.begin_result;
+}
+void recorded_end(void) { run_record.ends++; }
+const bool run_replaced = (install_run_begin = recorded_begin, install_run_end = recorded_end, true);
+
 testing::Environment *const pages_environment =
     testing::AddGlobalTestEnvironment(new PagesEnvironment(&install_page));
 
@@ -469,7 +481,7 @@ TEST(InstallPacing, CoarseTimersStillTakeAboutOneSecond) {
 
 /* ---- failures ------------------------------------------------------------- */
 
-TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
+TEST(InstallPage, AFailureStopsTheRunAndOffersInstallAgainAndCancel) {
   struct Case {
     int k, result, hint;
     bool admin, coarse;
@@ -491,8 +503,10 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
     if (!set_admin_answer(c.admin, name)) continue;
     record_failures_through(c.coarse ? coarse_timeout : seams.timeout);
     prepare_run(c.k, c.result, c.hint);
+    int ends = run_record.ends;
     install_button->do_callback();
     ASSERT_TRUE(wait_until([] { return !install_pending(); }, 30));
+    EXPECT_EQ(run_record.ends, ends + 1) << "the run's lock stays taken";
     settle();
 
     ASSERT_EQ((int)recorder.calls.size(), c.k + 1);  /* nothing after the failed entry */
@@ -507,11 +521,84 @@ TEST(InstallPage, AFailureStopsTheRunAndOffersOnlyCancel) {
     EXPECT_FALSE(install_status->visible());
     EXPECT_TRUE(install_cancel->active());
     EXPECT_FALSE(install_back->active());
-    EXPECT_FALSE(install_button->active());
+    EXPECT_TRUE(install_button->active()); /* the user may fix the cause and go on */
     EXPECT_EQ(wizard->value(), install_page);
     expect_failure_armed_once_then_shown();
   }
   plat_effective_uid = saved_uid;
+}
+
+/* Install after a failure starts a new run from the first entry. */
+TEST(InstallPage, InstallAgainAfterAFailureRunsEveryEntryFromTheFirst) {
+  Seams seams;
+  prepare_run(5);
+  install_button->do_callback();
+  ASSERT_TRUE(wait_until([] { return !install_pending(); }, 30));
+  ASSERT_TRUE(install_button->active());
+  recorder = Recorder();
+  recorder.fail_at = -1;
+  install_button->do_callback();
+  ASSERT_TRUE(wait_until([] { return !install_pending(); }, 30));
+  ASSERT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
+  for (int i = 0; i < PAYLOAD_COUNT; i++) ASSERT_EQ(recorder.calls[i].index, i);
+  EXPECT_EQ(wizard->value(), finish_page);
+}
+
+/* Problems found before the first write are listed, each with the advice
+** of its cause; no entry is handled, and Install and Back stay active. */
+TEST(InstallPage, ProblemsFoundBeforeTheRunAreListedAndNothingRuns) {
+  Seams seams;
+  prepare_run(-1);
+  install_problem_count = 2;
+  install_problems[0].cause = INSTALL_CAUSE_IN_USE;
+  copy_bounded(install_problems[0].text, INSTALL_PROBLEM_SIZE,
+               "Unable to replace \"lib/pde.jar\": The process cannot access the file because "
+               "it is being used by another process.");
+  install_problems[1].cause = INSTALL_CAUSE_NO_SPACE;
+  copy_bounded(install_problems[1].text, INSTALL_PROBLEM_SIZE, "Not enough free space.");
+  run_record.begin_result = -1;
+  install_button->do_callback();
+  run_record.begin_result = 0;
+  settle();
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_FALSE(install_pending());
+  std::string shown = error_view_text();
+  EXPECT_EQ(shown, install_problems_text());
+  size_t first = shown.find("lib/pde.jar"), ide = shown.find("close the Arduino IDE and press Install again");
+  size_t second = shown.find("Not enough free space."), room = shown.find("The disk is full.");
+  EXPECT_LT(first, ide);
+  EXPECT_LT(ide, second);
+  EXPECT_LT(second, room);
+  EXPECT_NE(room, std::string::npos);
+  EXPECT_STREQ(install_caption->label(), "ERROR !!!");
+  EXPECT_TRUE(install_button->active());
+  EXPECT_TRUE(install_back->active());
+  EXPECT_TRUE(install_cancel->active());
+  install_problem_count = 0;
+}
+
+/* The window's close (Escape too) during a run waits for the run to end,
+** then ends the program; the run handles every entry first. */
+void count_calls_at_exit(void) { fprintf(stderr, "calls=%d\n", (int)recorder.calls.size()); }
+
+TEST(InstallPageDeathTest, CloseDuringTheRunEndsTheProgramAfterTheLastEntry) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int fail_at : {-1, 300}) {
+    SCOPED_TRACE(fail_at);
+    std::string want = "calls=" + std::to_string(fail_at < 0 ? PAYLOAD_COUNT : fail_at + 1);
+    EXPECT_EXIT(
+        {
+          prepare_run(fail_at);
+          atexit(count_calls_at_exit);
+          install_button->do_callback();
+          wait_until([] { return recorder.calls.size() >= 10; }, 30);
+          main_window->do_callback(); /* what Escape and the close button do */
+          if (recorder.calls.size() >= (size_t)PAYLOAD_COUNT) _exit(3);
+          wait_until([] { return false; }, 30);
+          _exit(4); /* the program did not end */
+        },
+        ::testing::ExitedWithCode(0), want);
+  }
 }
 
 TEST(InstallPage, TheFailureShowsInATimeoutArmedForATenthOfASecond) {

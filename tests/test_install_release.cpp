@@ -24,6 +24,7 @@
 #include "core.h"
 #include "detect.h"
 #include "install.h"
+#include "install_int.h"
 #include "payload_names.h"
 #include "payload_releases.h"
 #include "test_install_support.h"
@@ -38,6 +39,14 @@ const char kKeptBoards[] = "user.name=Mine\r\n";
 const char *const kTicked[] = {"DmxSimple", "Metro", "Tlc5940"};
 
 bool starts(const std::string &s, const std::string &prefix) { return s.rfind(prefix, 0) == 0; }
+
+/* A temporary file of the installer's naming, its lock file, or a
+** temporary jar of the kind libzip makes. */
+bool is_leftover(const std::string &rel) {
+  size_t slash = rel.rfind('/');
+  std::string last = slash == std::string::npos ? rel : rel.substr(slash + 1);
+  return last == TEMP_NAME || last == LOCK_NAME || starts(rel, "lib/pde.jar.");
+}
 
 /* What a whole installation of a release does, worked out from the
 ** payload's naming scheme and the shipped locations. */
@@ -278,13 +287,14 @@ const Fault kFaults[] = {
        std::string jar = read_file(d + "lib/pde.jar");
        write_file(d + "lib/pde.jar", jar.substr(0, jar.size() / 2));
      },
-     "/WINDOWS/", [](const std::string &) { return text("Unable to open file \"lib/pde.jar\"."); }},
+     "/WINDOWS/",
+     [](const std::string &) { return text("Unable to open file \"lib/pde.jar\": Not a zip archive."); }},
     {"a missing jar", [](const std::string &d) { remove((d + "lib/pde.jar").c_str()); },
      "/WINDOWS/", [](const std::string &) { return text("Unable to open file \"lib/pde.jar\"."); }},
     {"a board list that cannot be replaced",
-     [](const std::string &d) { make_dirs(d + "hardware/tolvex/boards.tmp/inner/"); }, "/boards.txt",
+     [](const std::string &d) { make_dirs(d + "hardware/tolvex/" TEMP_NAME "/inner/"); }, "/boards.txt",
      [](const std::string &) {
-       return text("Unable to write \"hardware/tolvex/boards.txt\".");
+       return "Unable to write \"hardware/tolvex/boards.txt\"" + system_reason_text(kFileExists);
      }},
     {"a board list that is a folder",
      [](const std::string &d) {
@@ -337,6 +347,30 @@ TEST_P(WholeInstall, FaultsStopTheRunAndLeaveJarAndBoardListWhole) {
 
 /* A folder so deep that the longest destinations no longer fit: the run
 ** stops at the first of them with nothing written under a cut name. */
+/* The check before writing finds the path that does not fit, and too
+** little room on the disk (a tmpfs of its own, below): each listed with
+** its cause, nothing written, no lock file left. */
+TEST_P(WholeInstall, ThePreCheckFindsAPathTooLongBeforeAnythingIsWritten) {
+  std::string deep = tmp.path;
+  while (deep.size() < 230) deep += "d/";
+  ASSERT_EQ(prepare_ide(version, deep), "");
+  ASSERT_EQ(detect_version(deep.c_str()), 1);
+  ASSERT_GT(install_path_overflow(deep.c_str()), 0);
+  std::vector<std::string> listed = tree_list(deep);
+  std::map<std::string, std::string> before = tree_files(deep);
+  EXPECT_EQ(install_begin(deep.c_str()), -1);
+  ASSERT_EQ(install_problem_count, 1);
+  EXPECT_EQ(install_problems[0].cause, INSTALL_CAUSE_TOO_LONG);
+  char longest[PATH_SIZE];
+  install_longest_path(longest, sizeof longest);
+  EXPECT_EQ(std::string(install_problems[0].text),
+            "Unable to write file \"" + std::string(longest) +
+                "\": the path is longer than 259 characters.");
+  EXPECT_STREQ(last_error_text, install_problems[0].text);
+  EXPECT_EQ(tree_list(deep), listed);
+  EXPECT_EQ(tree_files(deep), before);
+}
+
 TEST_P(WholeInstall, DestinationTooLongStopsTheRun) {
   std::string longest;
   for (const auto &f : plan.files)
@@ -364,8 +398,12 @@ TEST_P(WholeInstall, LongestPathIsTheLongestTheRunTouches) {
   const std::set<std::string> all = every_library();
   ASSERT_GT(all.size(), 5u);
   Plan every = plan_for(version, all);
-  std::set<std::string> touched = {"lib/pde.jar.XXXXXX", "hardware/tolvex/boards.tmp"};
-  for (const auto &f : every.files) touched.insert(f.first);
+  std::set<std::string> touched = {"lib/pde.jar", "lib/" TEMP_NAME,
+                                   "hardware/tolvex/" TEMP_NAME};
+  for (const auto &f : every.files) {
+    touched.insert(f.first);
+    touched.insert(f.first.substr(0, f.first.rfind('/') + 1) + TEMP_NAME);
+  }
   touched.insert(every.removed.begin(), every.removed.end());
   size_t want = 0;
   for (const std::string &t : touched) want = std::max(want, t.size());
@@ -400,8 +438,17 @@ TEST_P(WholeInstall, LongestPathIsTheLongestTheRunTouches) {
 /* ---- killed runs ------------------------------------------------------ */
 
 #ifndef _WIN32
-/* Installs the whole release in a child that reports each finished entry
-** on a pipe; the child is killed after `entries` reports and a delay. */
+/* A whole run as the install page makes it: the lock, the entries, the
+** end. The index that failed, or -1. */
+int run_all(const std::string &dir) {
+  if (install_begin(dir.c_str()) != 0) return -2;
+  int failed = install_all(dir);
+  install_end();
+  return failed;
+}
+
+/* Runs the release in a child that reports each finished entry on a
+** pipe; the child is killed after `entries` reports and a delay. */
 void install_and_kill(const std::string &dir, int entries, int delay_us) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -410,10 +457,12 @@ void install_and_kill(const std::string &dir, int entries, int delay_us) {
   if (pid == 0) {
     close(fds[0]);
     if (detect_version(dir.c_str()) != 1) _exit(2);
+    if (install_begin(dir.c_str()) != 0) _exit(5);
     for (int i = 0; i < PAYLOAD_COUNT; i++) {
       if (install_entry(dir.c_str(), i) != 0) _exit(3);
       if (write(fds[1], "x", 1) != 1) _exit(4);
     }
+    install_end();
     _exit(0);
   }
   close(fds[1]);
@@ -429,46 +478,101 @@ void install_and_kill(const std::string &dir, int entries, int delay_us) {
       << "the child failed on its own: " << status;
 }
 
-#endif
-
-TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
-  SKIP_ON_WINDOWS("kills a child process midway through the install (fork and kill)");
-#ifndef _WIN32
-  std::string templ = tmp / "template/";
-  ASSERT_EQ(prepare_ide(version, templ), "");
+/* Where to kill: every tenth entry over the whole table, every third
+** among the classes (the jar's rewrite comes after the last), and around
+** the board list and the end. */
+std::vector<int> kill_points(const Plan &plan) {
   int first_class = PAYLOAD_COUNT, last_class = 0;
   for (const auto &c : plan.classes) {
     first_class = std::min(first_class, c.second);
     last_class = std::max(last_class, c.second);
   }
-  std::vector<int> points = {0, 1, 20, plan.boards - 1, plan.boards, plan.boards + 1,
-                             PAYLOAD_COUNT - 1, PAYLOAD_COUNT};
-  for (int i = first_class; i <= last_class + 1; i += 7) points.push_back(i);
+  std::set<int> points = {0, 1, plan.boards - 1, plan.boards, plan.boards + 1,
+                          PAYLOAD_COUNT - 1, PAYLOAD_COUNT};
+  for (int i = 0; i <= PAYLOAD_COUNT; i += 10) points.insert(i);
+  for (int i = first_class; i <= last_class + 2; i += 3) points.insert(i);
+  return std::vector<int>(points.begin(), points.end());
+}
+
+#endif
+
+/* Killed at over a hundred points of the run (spread over the entries,
+** and by a delay inside an entry): the jar and the board list are old or
+** new, the folder is still recognised, and the next run leaves no
+** temporary or lock file and the tree of an uninterrupted install. The
+** campaign runs without flushing (a kill loses nothing a flush would
+** keep: the kernel still writes it); the order of the flushes is
+** CommitOrder's. */
+TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
+  SKIP_ON_WINDOWS("kills a child process midway through the install (fork and kill)");
+#ifndef _WIN32
+  install_flush = false;
+  std::string templ = tmp / "template/";
+  ASSERT_EQ(prepare_ide(version, templ), "");
+  std::string ref = tmp / "reference/";
+  fs::copy(templ, ref, fs::copy_options::recursive);
+  ASSERT_EQ(run_all(ref), -1) << last_error_text;
+  std::map<std::string, std::string> once = install_view(ref);
+  ASSERT_EQ(run_all(ref), -1) << last_error_text;
+  std::map<std::string, std::string> twice = install_view(ref); /* the board list's other lines twice */
+  fs::remove_all(ref);
+  std::vector<int> points = kill_points(plan);
+  ASSERT_GE(points.size(), 100u);
+  const int delays[] = {0, 40, 150, 400};
   int runs = 0, leftovers = 0;
   for (int point : points) {
-    for (int delay : {0, 60, 250, 900}) {
-      SCOPED_TRACE("killed after " + std::to_string(point) + " entries + " + std::to_string(delay) +
-                   " us");
-      std::string d = tmp / ("run" + std::to_string(runs++) + "/");
-      fs::copy(templ, d, fs::copy_options::recursive);
-      install_and_kill(d, point, delay);
-      expect_jar_stock_or_patched(d + "lib/pde.jar", stock, plan);
-      expect_boards_old_or_new(d, plan);
-      for (const std::string &rel : tree_list(d))
-        if (starts(rel, "lib/pde.jar.") || rel == "hardware/tolvex/boards.tmp") leftovers++;
-      /* The folder is still recognised, and a new run completes it. */
-      ASSERT_EQ(detect_version(d.c_str()), 1);
-      ASSERT_EQ(install_all(d), -1) << last_error_text;
-      bool ok = false;
-      std::map<std::string, std::string> done = jar_entries(d + "lib/pde.jar", &ok);
-      ASSERT_TRUE(ok);
-      for (const auto &c : plan.classes) EXPECT_EQ(done[c.first], payload_bytes(c.second)) << c.first;
-      fs::remove_all(d);
-    }
+    int delay = delays[runs % 4];
+    SCOPED_TRACE("killed after " + std::to_string(point) + " entries + " + std::to_string(delay) +
+                 " us");
+    std::string d = tmp / ("run" + std::to_string(runs++) + "/");
+    fs::copy(templ, d, fs::copy_options::recursive);
+    install_and_kill(d, point, delay);
+    expect_jar_stock_or_patched(d + "lib/pde.jar", stock, plan);
+    expect_boards_old_or_new(d, plan);
+    for (const std::string &rel : tree_list(d))
+      if (is_leftover(rel)) leftovers++;
+    /* The folder is still recognised, and a new run completes it. */
+    ASSERT_EQ(detect_version(d.c_str()), 1);
+    ASSERT_EQ(run_all(d), -1) << last_error_text;
+    for (const std::string &rel : tree_list(d)) EXPECT_FALSE(is_leftover(rel)) << rel;
+    std::map<std::string, std::string> view = install_view(d);
+    EXPECT_TRUE(view == once || view == twice) << "the tree differs from an uninterrupted install";
+    fs::remove_all(d);
   }
+  install_flush = true;
   RecordProperty("kills", runs);
-  RecordProperty("temporary_files_left", leftovers);
+  RecordProperty("temporary_files_left_by_the_kills", leftovers);
 #endif
+}
+
+/* A run that fails part way (a folder where a file goes) leaves what it
+** wrote; once the cause is gone, a second run finishes the install: the
+** tree of an uninterrupted one. */
+TEST_P(WholeInstall, ASecondRunFinishesAPartialInstall) {
+  std::string ref = tmp / "reference/";
+  ASSERT_EQ(prepare_ide(version, ref), "");
+  ASSERT_EQ(detect_version(ref.c_str()), 1);
+  ASSERT_EQ(install_begin(ref.c_str()), 0) << last_error_text;
+  ASSERT_EQ(install_all(ref), -1) << last_error_text;
+  install_end();
+  std::map<std::string, std::string> once = install_view(ref);
+  ASSERT_EQ(install_begin(ref.c_str()), 0) << last_error_text;
+  ASSERT_EQ(install_all(ref), -1) << last_error_text;
+  install_end();
+  std::map<std::string, std::string> twice = install_view(ref);
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  make_dirs(dir + "src/Base.java/");
+  ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
+  int failed = install_all(dir);
+  install_end();
+  ASSERT_GE(failed, 0);
+  EXPECT_EQ(std::string(payload_name[failed]), version + "/Base.java");
+  fs::remove_all(dir + "src/Base.java");
+  ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
+  EXPECT_EQ(install_all(dir), -1) << last_error_text;
+  install_end();
+  /* a board list merged before the failure is merged again */
+  EXPECT_TRUE(install_view(dir) == (plan.boards < failed ? twice : once));
 }
 
 /* ---- a full disk -------------------------------------------------------- */
@@ -533,7 +637,7 @@ class FullDisk : public ::testing::TestWithParam<std::string> {
   }
   void expect_no_temporary_files() {
     for (const std::string &rel : tree_list(dir))
-      EXPECT_FALSE(starts(rel, "lib/pde.jar.") || rel == "hardware/tolvex/boards.tmp") << rel;
+      EXPECT_FALSE(is_leftover(rel)) << rel;
   }
 
   TempDir tmp;
@@ -553,7 +657,13 @@ const char *const kDiskFullMessages[] = {
     "Error closing file \"hardware/tolvex/boards.txt\".",
 };
 
+/* The system's reason, and the cause the advice is chosen by. */
+const std::string kFull = ": There is not enough space on the disk.";
+
 bool is_disk_full_message(const std::string &m) {
+  if (install_cause != INSTALL_CAUSE_NO_SPACE) return false;
+  if (m.size() < kFull.size() || m.compare(m.size() - kFull.size(), kFull.size(), kFull) != 0)
+    return false;
   for (const char *start : kDiskFullMessages)
     if (starts(m, start)) return true;
   return false;
@@ -587,6 +697,22 @@ TEST_P(FullDisk, InstallUntilTheDiskIsFull) {
 /* The classes go in without touching the disk; the write of the new
 ** archive fails at the entry after the last class, naming the class put
 ** in last with its verb, and leaves the jar. */
+TEST_P(FullDisk, ThePreCheckSaysTheDiskIsFullBeforeAnythingIsWritten) {
+  if (!mount_disk(2048)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  fill_disk();
+  std::vector<std::string> listed = tree_list(dir);
+  EXPECT_EQ(install_begin(dir.c_str()), -1);
+  ASSERT_EQ(install_problem_count, 1);
+  EXPECT_EQ(install_problems[0].cause, INSTALL_CAUSE_NO_SPACE);
+  std::string m = install_problems[0].text;
+  EXPECT_EQ(m.rfind("Not enough free space on the disk of \"" + dir + "\": the installation needs ", 0),
+            0u)
+      << m;
+  EXPECT_NE(m.find(" KB, 0 KB are free."), std::string::npos) << m;
+  EXPECT_EQ(tree_list(dir), listed);
+}
+
 TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
   if (!mount_disk(1024)) GTEST_SKIP() << "cannot mount a tmpfs here";
   ASSERT_EQ(detect_version(dir.c_str()), 1);
@@ -603,9 +729,9 @@ TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
     const char *message;
   } cases[] = {
       {replaced, "Unable to write changes to \"lib/pde.jar\", replacing object "
-                 "\"processing/app/Base.class\"."},
+                 "\"processing/app/Base.class\": There is not enough space on the disk."},
       {added, "Unable to write changes to \"lib/pde.jar\", adding object "
-              "\"processing/app/debug/Compiler.class\"."},
+              "\"processing/app/debug/Compiler.class\": There is not enough space on the disk."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -625,7 +751,8 @@ TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
   EXPECT_EQ(install_entry(dir.c_str(), last_class + 1), -1);
   std::string m = last_error_text;
   EXPECT_EQ(m.rfind("Unable to write changes to \"lib/pde.jar\", ", 0), 0u) << m;
-  EXPECT_NE(m.find(" object \"" + by_index.rbegin()->second + "\"."), std::string::npos) << m;
+  EXPECT_NE(m.find(" object \"" + by_index.rbegin()->second + "\"" + kFull), std::string::npos)
+      << m;
   EXPECT_EQ(read_file(jar), old);
   expect_no_temporary_files();
 }
@@ -636,9 +763,9 @@ TEST_P(FullDisk, BoardListMergeOnAFullDiskLeavesTheList) {
   fill_disk();
   EXPECT_EQ(install_entry(dir.c_str(), plan.boards), -1);
   std::string m = last_error_text;
-  EXPECT_TRUE(m == "Error while writing \"hardware/tolvex/boards.txt\"." ||
-              m == "Error after writing \"hardware/tolvex/boards.txt\"." ||
-              m == "Error closing file \"hardware/tolvex/boards.txt\".")
+  EXPECT_TRUE(m == std::string("Error while writing \"hardware/tolvex/boards.txt\"") + kFull ||
+              m == std::string("Error after writing \"hardware/tolvex/boards.txt\"") + kFull ||
+              m == std::string("Error closing file \"hardware/tolvex/boards.txt\"") + kFull)
       << m;
   EXPECT_EQ(read_file(dir + "hardware/tolvex/boards.txt"), kOldBoards);
   expect_no_temporary_files();
@@ -651,9 +778,9 @@ TEST_P(FullDisk, NewBoardListOnAFullDiskLeavesNoFile) {
   fill_disk();
   EXPECT_EQ(install_entry(dir.c_str(), plan.boards), -1);
   std::string m = last_error_text;
-  EXPECT_TRUE(m == "Error while writing to file \"hardware/tolvex/boards.txt\"." ||
-              m == "Error after writing to file \"hardware/tolvex/boards.txt\"." ||
-              m == "Error closing file \"hardware/tolvex/boards.txt\".")
+  EXPECT_TRUE(m == std::string("Error while writing to file \"hardware/tolvex/boards.txt\"") + kFull ||
+              m == std::string("Error after writing to file \"hardware/tolvex/boards.txt\"") + kFull ||
+              m == std::string("Error closing file \"hardware/tolvex/boards.txt\"") + kFull)
       << m;
   EXPECT_FALSE(exists(dir + "hardware/tolvex/boards.txt"));
   expect_no_temporary_files();
@@ -665,9 +792,9 @@ TEST_P(FullDisk, FileWriteOnAFullDiskIsReported) {
   fill_disk();
   EXPECT_EQ(install_entry(dir.c_str(), payload_index("tolvex.exe")), -1);
   std::string m = last_error_text;
-  EXPECT_TRUE(m == "Error while writing to file \"hardware/tools/avr/bin/tolvex.exe\"." ||
-              m == "Error after writing to file \"hardware/tools/avr/bin/tolvex.exe\"." ||
-              m == "Error closing file \"hardware/tools/avr/bin/tolvex.exe\".")
+  EXPECT_TRUE(m == std::string("Error while writing to file \"hardware/tools/avr/bin/tolvex.exe\"") + kFull ||
+              m == std::string("Error after writing to file \"hardware/tools/avr/bin/tolvex.exe\"") + kFull ||
+              m == std::string("Error closing file \"hardware/tools/avr/bin/tolvex.exe\"") + kFull)
       << m;
 }
 

@@ -19,6 +19,7 @@
 #include "core.h"
 #include "detect.h"
 #include "install.h"
+#include "platform.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -228,4 +229,24 @@ bool detect_fixture_release(const std::string &folder, const std::string &versio
   }
   write_file(folder + "release-" + version + ".txt", "fixture release marker\n");
   return detect_version(folder.c_str()) == 1 && version == version_prefix;
+}
+
+std::map<std::string, std::string> install_view(const std::string &dir) {
+  std::map<std::string, std::string> view = tree_files(dir);
+  bool ok = false;
+  std::map<std::string, std::string> entries = jar_entries(dir + "lib/pde.jar", &ok);
+  view["lib/pde.jar"] = ok ? "jar entries:" : "a jar that does not open";
+  for (const auto &e : entries) view["lib/pde.jar!" + e.first] = e.second;
+  for (const std::string &rel : tree_list(dir))
+    if (rel.back() == '/') view[rel] = "folder";
+  return view;
+}
+
+std::string system_reason_text(unsigned long code) {
+  char text[256];
+  plat_error_text(code, text, sizeof text);
+  std::string t = text;
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.pop_back();
+  if (t.empty()) return ".";
+  return ": " + t + (t.back() == '.' ? "" : ".");
 }

@@ -76,6 +76,19 @@ std::vector<std::string> jar_names(const std::string &jar);
 ** hold several). */
 std::vector<std::string> jar_entries_named(const std::string &jar, const std::string &name);
 
+/* The tree below an Arduino folder for comparing two installs: every file
+** by its bytes, every folder, and the jar by its entries (libzip stamps
+** each rewrite with the time). */
+std::map<std::string, std::string> install_view(const std::string &dir);
+
+/* ": " and the system's text for an error code of the platform layer, as
+** the installer's messages end in it ("." when the system has none). */
+std::string system_reason_text(unsigned long code);
+/* The code for a name that is taken, as when a folder stands where a new
+** file is made (Windows' ERROR_FILE_EXISTS, which the POSIX stand-in
+** reports for EEXIST). */
+enum : unsigned long { kFileExists = 80 };
+
 /* Marks folder as the fixture payload's release version and detects it. */
 bool detect_fixture_release(const std::string &folder, const std::string &version);
 

@@ -8,10 +8,16 @@
 ** takes about one second whether the system's timers are exact or fire
 ** only every 15 ms. The first failure stops the chain and shows the
 ** dispatcher's message with advice in a scrollable text area, so every
-** line of it can be read; after the last entry the wizard moves on to
-** the finish page. Nothing is retried or undone.
+** line of it can be read, with the advice its cause calls for; Install
+** stays active, and a second run finishes what the first began. Before
+** the first entry the run takes the folder's lock and checks what it can
+** know in advance; the problems found are listed and nothing is written.
+** After the last entry the wizard moves on to the finish page. While a
+** run is on, closing the window (or Escape) waits for it to end, then
+** ends the program. Nothing is undone.
 */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
@@ -41,6 +47,8 @@ static void toolkit_timeout(double seconds, Fl_Timeout_Handler handler) {
 double (*install_clock)(void) = steady_seconds;
 void (*install_add_timeout)(double, Fl_Timeout_Handler) = toolkit_timeout;
 int (*install_dispatch)(const char *, int) = install_entry;
+int (*install_run_begin)(const char *) = install_begin;
+void (*install_run_end)(void) = install_end;
 
 static const char not_admin_advice[] =
     "%s\n\nYou may need to run this installer with administrator access to install all "
@@ -57,12 +65,64 @@ static const char antivirus_advice[] =
     "file.  If you are running an anti-virus program, you may need to temporarily "
     "disable it.\n";
 
+static const char no_space_advice[] =
+    "%s\n\nThe disk is full.  Please make room on it (or choose a copy of Arduino on "
+    "another disk) and press Install again.\n";
+static const char read_only_advice[] =
+    "%s\n\nThe disk cannot be written to.  Please choose a copy of Arduino on a disk that "
+    "can be written, or make this one writable, and press Install again.\n";
+static const char in_use_advice[] =
+    "%s\n\nPlease close the Arduino IDE and press Install again.  If it is closed, another "
+    "program holds the file open; close that program, then press Install again.\n";
+static const char link_advice[] =
+    "%s\n\nRun as administrator, the installer follows no link inside the Arduino folder, "
+    "so that nothing outside it can be changed.  Please replace the link by the folder or "
+    "file itself, or run the installer without administrator access, and press Install "
+    "again.\n";
+static const char not_file_advice[] =
+    "%s\n\nOnly regular files can be replaced.  Please remove or rename what stands there "
+    "and press Install again.\n";
+static const char busy_advice[] =
+    "%s\n\nPlease wait until the other installation has ended, then press Install "
+    "again.\n";
+static const char too_long_advice[] =
+    "%s\n\nPlease move the Arduino folder to a shorter path, for example directly below "
+    "the drive, and press Install again.\n";
+
+/* Appends message with the advice for cause to text. */
+static void append_with_advice(char *text, size_t size, const char *message, int cause) {
+  const char *advice = is_admin() ? admin_advice : not_admin_advice;
+  switch (cause) {
+    case INSTALL_CAUSE_NO_SPACE: advice = no_space_advice; break;
+    case INSTALL_CAUSE_READ_ONLY: advice = read_only_advice; break;
+    case INSTALL_CAUSE_IN_USE: advice = in_use_advice; break;
+    case INSTALL_CAUSE_LINK: advice = link_advice; break;
+    case INSTALL_CAUSE_NOT_FILE: advice = not_file_advice; break;
+    case INSTALL_CAUSE_BUSY: advice = busy_advice; break;
+    case INSTALL_CAUSE_TOO_LONG: advice = too_long_advice; break;
+    default: break;
+  }
+  size_t used = strlen(text);
+  snprintf(text + used, size - used, advice, message);
+  if (cause == INSTALL_CAUSE_OTHER || cause == INSTALL_CAUSE_ACCESS)
+    append_bounded(text, size, running_advice);
+}
+
 const char *install_error_text(void) {
   static char text[INSTALL_ERROR_SIZE];
-  snprintf(text, sizeof text, is_admin() ? admin_advice : not_admin_advice,
-           last_error_text);
-  append_bounded(text, sizeof text, running_advice);
+  text[0] = '\0';
+  append_with_advice(text, sizeof text, last_error_text, install_cause);
   if (antivirus_hint) append_bounded(text, sizeof text, antivirus_advice);
+  return text;
+}
+
+const char *install_problems_text(void) {
+  static char text[INSTALL_ERROR_SIZE];
+  text[0] = '\0';
+  for (int i = 0; i < install_problem_count; i++) {
+    if (i > 0) append_bounded(text, sizeof text, "\n");
+    append_with_advice(text, sizeof text, install_problems[i].text, install_problems[i].cause);
+  }
   return text;
 }
 
@@ -77,17 +137,34 @@ static const char *display_name(const char *name) {
   return slash ? slash + 1 : name;
 }
 
+/* The run is over: the lock goes, and a close asked for meanwhile ends
+** the program now. */
+static void end_run(void) {
+  install_run_end();
+  work_running = 0;
+  if (close_requested) exit(0);
+}
+
 void install_done(void *) {
+  end_run();
   wizard->next();
   install_progress->value(0);
 }
 
-void install_failed(void *) {
+/* Shows text in place of the status; Install and Cancel are active, so
+** the user can fix the cause and try again. */
+static void show_failure(const char *text) {
+  install_button->activate();
   install_cancel->activate();
   install_caption->label("ERROR !!!");
-  install_error_view->buffer()->text(install_error_text());
+  install_error_view->buffer()->text(text);
   install_status->hide();
   install_error_view->show();
+}
+
+void install_failed(void *) {
+  end_run();
+  show_failure(install_error_text());
 }
 
 /* Installs every entry whose turn has come, from install_index on, then
@@ -115,6 +192,13 @@ void on_install(Fl_Widget *, void *) {
   install_button->deactivate();
   install_back->deactivate();
   install_cancel->deactivate();
+  if (install_run_begin(arduino_dir) != 0) {
+    install_progress->value(0);
+    install_back->activate(); /* nothing was written: another folder may do */
+    show_failure(install_problems_text());
+    return;
+  }
+  work_running = 1;
   install_index = 0;
   install_progress->value(0);
   install_caption->label("Files to be installed:");

@@ -161,15 +161,21 @@ extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
 /* Where each entry goes: install_entry, unless a test of the page puts a
 ** stand-in here. */
 extern int (*install_dispatch)(const char *arduino_dir, int index);
+/* What starts and ends a run (install_begin, install_end), a seam too. */
+extern int (*install_run_begin)(const char *arduino_dir);
+extern void (*install_run_end)(void);
 
 void on_install(Fl_Widget *, void *);
 void install_step(void *);
 void install_done(void *);
 void install_failed(void *);
-/* The failure message with its advice (static, at most
-** INSTALL_ERROR_SIZE - 1 characters). */
+/* The failure message with the advice its cause calls for (static, at
+** most INSTALL_ERROR_SIZE - 1 characters). */
 enum { INSTALL_ERROR_SIZE = 1024 };
 const char *install_error_text(void);
+/* Every problem install_begin found, each with its advice (same buffer
+** and bound as install_error_text). */
+const char *install_problems_text(void);
 void build_install_body(void);
 
 #endif

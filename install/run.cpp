@@ -1,0 +1,145 @@
+/*
+** A whole run, around the entries: the folder lock, the removal of the
+** temporary files a killed run left, and the check of what can be known
+** before the first write (the jar can be replaced now, the disk has room,
+** every path fits). The places come from the dispatcher's own plan of
+** every entry (place_entry), so the check and the run never disagree.
+*/
+#include <stdio.h>
+#include <string.h>
+
+#include "core.h"
+#include "detect.h"
+#include "install_int.h"
+#include "platform.h"
+
+InstallProblem install_problems[INSTALL_PROBLEM_MAX];
+int install_problem_count;
+
+static void *folder_lock;
+
+/* The jar's location split into its folder (ending with '/', or empty)
+** and its file name; false when the key does not resolve. */
+static bool jar_place(char *folder, char *file) {
+  char jar[LOCATION_VALUE_SIZE];
+  if (copy_location("ARDUINO_JAR_FILE", jar) != 0) return false;
+  const char *slash = strrchr(jar, '/');
+  size_t n = slash ? (size_t)(slash + 1 - jar) : 0;
+  copy_bounded(file, LOCATION_VALUE_SIZE, jar + n);
+  jar[n] = '\0';
+  copy_bounded(folder, LOCATION_VALUE_SIZE, jar);
+  return true;
+}
+
+/* ---- problems ------------------------------------------------------- */
+
+/* Records the message now in last_error_text as a problem of its cause. */
+static void add_problem(void) {
+  if (install_problem_count >= INSTALL_PROBLEM_MAX) return;
+  InstallProblem *p = &install_problems[install_problem_count++];
+  p->cause = install_cause;
+  copy_bounded(p->text, sizeof p->text, last_error_text);
+}
+
+/* Every path of the run fits the system's limit. */
+static void check_lengths(const char *arduino_dir) {
+  char rel[PATH_SIZE];
+  int over = install_path_overflow(arduino_dir);
+  if (over == 0) return;
+  if (over < 0) {
+    set_error("Unable to find the install locations of \"%s\" in its locations.txt.",
+              version_prefix);
+  } else {
+    install_longest_path(rel, sizeof rel);
+    install_cause = INSTALL_CAUSE_TOO_LONG;
+    set_error("Unable to write file \"%s\": " TOO_LONG_TEXT ".", rel, PATH_SIZE - 1);
+  }
+  add_problem();
+}
+
+/* The jar can be replaced now (on Windows: no program holds it open
+** without delete sharing), and the disk has room for the run. */
+static void check_jar_and_space(const char *arduino_dir) {
+  char folder[LOCATION_VALUE_SIZE], file[LOCATION_VALUE_SIZE], dir_path[PATH_SIZE];
+  if (!jar_place(folder, file)) {
+    add_problem();
+    return;
+  }
+  long long jar_size = 0;
+  PlatDir dir;
+  compose_path(dir_path, arduino_dir, folder, "");
+  if (open_dir_within(dir_path, arduino_dir, false, &dir) == 0) {
+    if (plat_entry_kind(&dir, file) == PLAT_ENTRY_FILE) {
+      char jar[PATH_SIZE];
+      compose_path(jar, dir_path, file, "");
+      plat_file_size(jar, &jar_size);
+      if (plat_can_replace(&dir, file) != PLAT_OK) {
+        const char *why = system_reason();
+        set_error("Unable to replace \"%s%s\"%s", folder, file, why);
+        add_problem();
+      }
+    }
+    plat_dir_close(&dir);
+  }
+  unsigned long long free_bytes = 0;
+  unsigned long long needed = install_bytes_needed() + (jar_size > 0 ? (unsigned long long)jar_size : 0);
+  if (plat_dir_open(&dir, arduino_dir) != PLAT_OK) return;
+  if (plat_free_space(&dir, &free_bytes) == PLAT_OK && free_bytes < needed) {
+    install_cause = INSTALL_CAUSE_NO_SPACE;
+    set_error("Not enough free space on the disk of \"%s\": the installation needs %llu KB, "
+              "%llu KB are free.", arduino_dir, (needed + 1023) / 1024, free_bytes / 1024);
+    add_problem();
+  }
+  plat_dir_close(&dir);
+}
+
+/* ---- the lock ------------------------------------------------------- */
+
+static int take_folder_lock(const char *arduino_dir) {
+  PlatDir dir;
+  if (plat_dir_open(&dir, arduino_dir) != PLAT_OK) {
+    set_error("Directory \"%s\" does not exist!", arduino_dir);
+    return -1;
+  }
+  int locked = plat_lock_folder(&dir, LOCK_NAME, &folder_lock);
+  plat_dir_close(&dir);
+  if (locked == PLAT_OK) return 0;
+  folder_lock = nullptr;
+  if (locked == PLAT_ERR_BUSY) {
+    install_cause = INSTALL_CAUSE_BUSY;
+    set_error("Another installation is working on \"%s\".", arduino_dir);
+  } else if (locked == PLAT_ERR_LINK || locked == PLAT_ERR_NOT_FILE) {
+    set_kind_error("lock", locked == PLAT_ERR_LINK ? PLAT_ENTRY_LINK : PLAT_ENTRY_DEVICE, "",
+                   LOCK_NAME);
+  } else {
+    const char *why = system_reason();
+    set_error("Unable to write file \"%s\"%s", LOCK_NAME, why);
+  }
+  return -1;
+}
+
+int install_begin(const char *arduino_dir) {
+  install_problem_count = 0;
+  install_cause = INSTALL_CAUSE_OTHER;
+  antivirus_hint = 0;
+  install_confined = plat_is_admin() == 1;
+  discard_jar_changes();
+  if (take_folder_lock(arduino_dir) != 0) {
+    add_problem();
+    return -1;
+  }
+  remove_leftover_temps(arduino_dir);
+  check_lengths(arduino_dir);
+  check_jar_and_space(arduino_dir);
+  if (install_problem_count == 0) return 0;
+  copy_bounded(last_error_text, ERROR_TEXT_SIZE, install_problems[0].text);
+  install_cause = install_problems[0].cause;
+  install_end();
+  return -1;
+}
+
+void install_end(void) {
+  flush_written_folders();
+  plat_unlock_folder(folder_lock);
+  folder_lock = nullptr;
+}

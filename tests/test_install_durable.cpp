@@ -1,0 +1,546 @@
+/*
+** A whole run watched from outside (install_run, the run the install page
+** makes): the order of its system calls under strace (each new file
+** flushed before it is renamed over the old one, the folder flushed
+** after, no existing file opened for writing); a power cut on XFS right
+** after the run ends; two installers at once and a lock left by a killed
+** run; FIFOs where the run reads or writes; and, as root, links planted
+** by the user: nothing outside the folder changes or is disclosed, and
+** the message names the link. As an ordinary user linked folders work.
+*/
+#include <gtest/gtest.h>
+#include <string.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core.h"
+#include "detect.h"
+#include "install.h"
+#include "install_int.h"
+#include "platform.h"
+#include "test_install_support.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kOldBoards[] = "user.name=Mine\r\ntolvex1.name=Old\r\n";
+
+/* A stock fixture IDE of the release at dir with a user board list. */
+void prepare(const std::string &version, const std::string &dir) {
+  ASSERT_TRUE(copy_fixture_ide(version, "stock", dir));
+  write_file(dir + "hardware/tolvex/boards.txt", kOldBoards);
+}
+
+/* Runs install_run on dir; its exit status, its output in *out. */
+int run_install(const std::string &dir, const std::string &options, std::string *out,
+                const std::string &prefix = "") {
+  std::string cmd = prefix + support::quote_arg(INSTALL_RUN) + " " + support::quote_arg(dir) +
+                    options + " 2>&1";
+  return support::run_command(cmd, out);
+}
+
+/* What an uninterrupted run makes of the release's stock folder. */
+std::map<std::string, std::string> reference_install(const std::string &version,
+                                                     const std::string &dir) {
+  prepare(version, dir);
+  std::string out;
+  EXPECT_EQ(run_install(dir, "", &out), 0) << out;
+  return install_view(dir);
+}
+
+bool can_run(const std::string &probe) { return support::run_command(probe + " >/dev/null 2>&1") == 0; }
+
+/* ---- the order of the system calls ------------------------------------- */
+
+struct Call {
+  std::string name, args;
+  long result;
+};
+
+std::vector<Call> parse_trace(const std::string &log) {
+  std::vector<Call> calls;
+  std::istringstream in(log);
+  std::string line;
+  const std::regex form(R"(^(\w+)\((.*)\)\s+=\s+(-?\d+).*$)");
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_match(line, m, form)) calls.push_back({m[1], m[2], std::stol(m[3])});
+  return calls;
+}
+
+long first_number(const std::string &args) { return std::stol(args.substr(0, args.find(','))); }
+
+/* The path strace -y shows for the first argument, a descriptor. */
+std::string first_path(const std::string &args) {
+  size_t open = args.find('<'), close = args.find('>');
+  return open < close && close != std::string::npos ? args.substr(open + 1, close - open - 1) : "";
+}
+
+/* Checks a traced run: no file but the temporary files and the lock file
+** is opened for writing; each rename of a temporary file is preceded by a
+** flush of that file (always when replacing, so in a second run over an
+** installed folder) or followed by the one flush of the whole disk
+** (syncfs) that a new file waits for; the board list's and the jar's
+** folders are flushed at once after their rename, before the next file is
+** begun. The number of renames. */
+int check_trace(const std::vector<Call> &calls, bool every_one_replaces) {
+  const std::string temp = "\"" TEMP_NAME "\"";
+  size_t last_syncfs = 0;
+  for (size_t i = 0; i < calls.size(); i++)
+    if (calls[i].name == "syncfs" && calls[i].result == 0) last_syncfs = i;
+  std::map<long, size_t> temp_opened; /* descriptor -> call index */
+  int renames = 0, immediate = 0;
+  for (size_t i = 0; i < calls.size(); i++) {
+    const Call &c = calls[i];
+    if (c.name == "openat" && c.result >= 0 && c.args.find("O_WRONLY") != std::string::npos) {
+      bool ours = c.args.find(temp) != std::string::npos ||
+                  c.args.find("\"" LOCK_NAME "\"") != std::string::npos;
+      EXPECT_TRUE(ours) << "an existing file opened for writing: " << c.args;
+      if (c.args.find(temp) != std::string::npos) {
+        EXPECT_NE(c.args.find("O_EXCL"), std::string::npos) << c.args;
+        EXPECT_NE(c.args.find("O_NOFOLLOW"), std::string::npos) << c.args;
+        temp_opened[c.result] = i;
+      }
+    }
+    if (c.name.rfind("rename", 0) != 0 || c.result != 0) continue;
+    renames++;
+    EXPECT_NE(c.args.find(temp), std::string::npos) << "a rename of another file: " << c.args;
+    long temp_fd = -1;
+    size_t opened = 0;
+    for (const auto &t : temp_opened)
+      if (t.second < i && t.second >= opened) temp_fd = t.first, opened = t.second;
+    EXPECT_GE(temp_fd, 0) << c.args;
+    bool flushed = false;
+    for (size_t j = opened; j < i; j++)
+      if ((calls[j].name == "fsync" || calls[j].name == "fdatasync") &&
+          first_number(calls[j].args) == temp_fd)
+        flushed = true;
+    if (every_one_replaces) EXPECT_TRUE(flushed) << "replaced by an unflushed file: " << c.args;
+    EXPECT_TRUE(flushed || last_syncfs > i) << "never flushed: " << c.args;
+    bool list_or_jar = c.args.find("\"boards.txt\"") != std::string::npos ||
+                       c.args.find("\"pde.jar\"") != std::string::npos;
+    if (!list_or_jar) continue;
+    immediate++;
+    EXPECT_TRUE(flushed) << c.args;
+    std::string folder = first_path(c.args);
+    size_t folder_flush = calls.size(), next_file = calls.size();
+    for (size_t j = i + 1; j < calls.size() && folder_flush == calls.size(); j++) {
+      if (calls[j].name == "fsync" && first_path(calls[j].args) == folder) folder_flush = j;
+      if (next_file == calls.size() && calls[j].name == "openat" &&
+          calls[j].args.find(temp) != std::string::npos)
+        next_file = j;
+    }
+    EXPECT_LT(folder_flush, next_file) << "folder not flushed at once after " << c.args;
+  }
+  EXPECT_EQ(immediate, 2) << "the board list and the jar are each replaced once";
+  return renames;
+}
+
+TEST(CommitOrder, EveryFileIsFlushedBeforeItReplacesAnotherAndTheRunEndsFlushed) {
+  SKIP_ON_WINDOWS("traces the run with strace");
+#ifndef _WIN32
+  if (!can_run("strace -V")) GTEST_SKIP() << "strace is not installed";
+  TempDir tmp;
+  std::string dir = tmp / "Arduino/", log = tmp / "trace.txt";
+  prepare("1.0-rc2", dir);
+  /* LeakSanitizer cannot work under a tracer */
+  const std::string strace = "ASAN_OPTIONS=detect_leaks=0 strace -qq -y -o " + support::quote_arg(log) +
+                             " -e trace=openat,fsync,fdatasync,syncfs,rename,renameat,renameat2 ";
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "a second run: every file replaces one" : "a first run");
+    std::string out;
+    ASSERT_EQ(run_install(dir, "", &out, strace), 0) << out;
+    std::vector<Call> calls = parse_trace(read_file(log));
+    ASSERT_GT(calls.size(), 500u);
+    EXPECT_GT(check_trace(calls, second), 100);
+  }
+#endif
+}
+
+/* ---- a power cut ------------------------------------------------------- */
+
+/* An XFS file system without reflink on a loop device, shut down as by a
+** power cut right after the run ends (the log flushed, nothing else):
+** after mounting it again the folder holds the whole install, no file of
+** it empty. */
+TEST(PowerCut, XfsShutDownRightAfterTheRunKeepsEveryFile) {
+  SKIP_ON_WINDOWS("an XFS loop device");
+#ifndef _WIN32
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a loop device needs root";
+  if (!can_run("mkfs.xfs -V") || !can_run("xfs_io -V")) GTEST_SKIP() << "xfsprogs is not installed";
+  TempDir tmp;
+  std::map<std::string, std::string> want = reference_install("1.0-rc1", tmp / "reference/");
+  std::string image = tmp / "xfs.img", mnt = tmp / "mnt/";
+  make_dirs(mnt);
+  std::string q_image = support::quote_arg(image), q_mnt = support::quote_arg(mnt);
+  ASSERT_EQ(support::run_command("truncate -s 320M " + q_image + " && mkfs.xfs -q -m reflink=0 " +
+                                 q_image + " 2>&1"),
+            0);
+  if (support::run_command("mount -o loop " + q_image + " " + q_mnt + " 2>&1") != 0)
+    GTEST_SKIP() << "this machine mounts no loop device";
+  std::string dir = mnt + "Arduino/";
+  prepare("1.0-rc1", dir);
+  ASSERT_EQ(support::run_command("sync"), 0); /* the stock folder itself survives */
+  std::string out;
+  int status = run_install(dir, "", &out);
+  int cut = support::run_command("xfs_io -x -c 'shutdown -f' " + q_mnt + " 2>&1");
+  support::run_command("umount " + q_mnt);
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(cut, 0) << "xfs_io could not shut the file system down";
+  ASSERT_EQ(support::run_command("mount -o loop " + q_image + " " + q_mnt + " 2>&1"), 0);
+  std::map<std::string, std::string> got = install_view(dir);
+  support::run_command("umount " + q_mnt);
+  for (const auto &w : want) {
+    auto g = got.find(w.first);
+    if (g == got.end()) {
+      ADD_FAILURE() << "lost: " << w.first;
+      continue;
+    }
+    EXPECT_EQ(g->second.size(), w.second.size()) << w.first;
+    EXPECT_TRUE(g->second == w.second) << "changed: " << w.first;
+  }
+#endif
+}
+
+/* ---- two installers ---------------------------------------------------- */
+
+/* While one run holds the folder, a second says it is busy and writes
+** nothing; after the first ends, the second installs. Both end equal to
+** one uninterrupted install. */
+TEST(TwoInstallers, TheSecondSaysTheFolderIsBusy) {
+  SKIP_ON_WINDOWS("runs two installers at once (fork)");
+#ifndef _WIN32
+  TempDir tmp;
+  std::map<std::string, std::string> want = reference_install("1.0-rc2", tmp / "reference/");
+  std::string dir = tmp / "Arduino/";
+  prepare("1.0-rc2", dir);
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
+  std::map<std::string, std::string> before = tree_files(dir);
+  std::string out;
+  EXPECT_EQ(run_install(dir, "", &out), 1);
+  EXPECT_EQ(out, "Another installation is working on \"" + dir + "\".\n");
+  EXPECT_EQ(tree_files(dir), before);
+  install_end();
+  EXPECT_FALSE(exists(dir + LOCK_NAME));
+  EXPECT_EQ(run_install(dir, "", &out), 0) << out;
+  std::map<std::string, std::string> got = install_view(dir);
+  EXPECT_TRUE(got == want);
+  /* two started together: one installs, the other is busy or comes after */
+  for (int round = 0; round < 3; round++) {
+    std::string d = tmp / ("race" + std::to_string(round) + "/");
+    prepare("1.0-rc2", d);
+    std::string cmd = support::quote_arg(INSTALL_RUN) + " " + support::quote_arg(d);
+    std::string both;
+    support::run_command("(" + cmd + " --hold-ms 300 & " + cmd + " --hold-ms 300 & wait) 2>&1",
+                         &both);
+    size_t installed = 0, busy = 0;
+    for (size_t at = both.find("installed"); at != std::string::npos; at = both.find("installed", at + 1))
+      installed++;
+    for (size_t at = both.find("Another installation is working on"); at != std::string::npos;
+         at = both.find("Another installation", at + 1))
+      busy++;
+    EXPECT_EQ(installed + busy, 2u) << both;
+    EXPECT_GE(installed, 1u) << both;
+    std::map<std::string, std::string> view = install_view(d);
+    if (installed == 1) EXPECT_TRUE(view == want) << both;
+    EXPECT_FALSE(exists(d + LOCK_NAME));
+  }
+#endif
+}
+
+/* A lock file that a killed run left holds no lock: the next run takes it
+** and removes it at its end. */
+TEST(TwoInstallers, ALockFileOfAKilledRunIsStale) {
+  TempDir tmp;
+  std::string dir = tmp / "Arduino/";
+  prepare("0022", dir);
+  write_file(dir + LOCK_NAME, "");
+  std::string out;
+  EXPECT_EQ(run_install(dir, "", &out), 0) << out;
+  EXPECT_FALSE(exists(dir + LOCK_NAME));
+}
+
+/* ---- nothing blocks ---------------------------------------------------- */
+
+#ifndef _WIN32
+/* Runs install_run on dir in a child, waiting at most seconds; its output,
+** or "hung" when it had to be killed. */
+std::string run_with_deadline(const std::string &dir, int seconds) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    execl(INSTALL_RUN, INSTALL_RUN, dir.c_str(), (char *)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  struct pollfd p = {fds[0], POLLIN, 0};
+  char buf[1024];
+  bool hung = false;
+  while (!hung) {
+    int ready = poll(&p, 1, seconds * 1000);
+    if (ready <= 0) {
+      hung = true;
+      break;
+    }
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, (size_t)n);
+  }
+  if (hung) kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(fds[0]);
+  return hung ? "hung" : out;
+}
+#endif
+
+/* A FIFO where the run reads the board list or replaces a payload file:
+** the run stops at once with a message naming it. */
+TEST(NothingBlocks, AFifoIsNamedNotOpened) {
+  SKIP_ON_WINDOWS("FIFOs");
+#ifndef _WIN32
+  struct Case {
+    const char *place, *message;
+  } cases[] = {
+      {"hardware/tolvex/boards.txt",
+       "Unable to read \"hardware/tolvex/boards.txt\": it is a named pipe (FIFO), not a regular "
+       "file."},
+      {"hardware/tools/avr/bin/tolvex.exe",
+       "Unable to write file \"hardware/tools/avr/bin/tolvex.exe\": it is a named pipe (FIFO), "
+       "not a regular file."},
+      {"lib/pde.jar",
+       "Unable to open file \"lib/pde.jar\": it is a named pipe (FIFO), not a regular file."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.place);
+    TempDir tmp;
+    std::string dir = tmp / "Arduino/";
+    prepare("1.0-rc2", dir);
+    if (std::string(c.place) == "lib/pde.jar") {
+      /* detection reads the jar: the FIFO takes its place after detection */
+      ASSERT_EQ(detect_version(dir.c_str()), 1);
+      remove((dir + c.place).c_str());
+      ASSERT_EQ(mkfifo((dir + c.place).c_str(), 0644), 0);
+      ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
+      int failed = -1;
+      for (int i = 0; i < PAYLOAD_COUNT && failed < 0; i++)
+        if (install_entry(dir.c_str(), i) < 0) failed = i;
+      install_end();
+      EXPECT_GE(failed, 0);
+      EXPECT_STREQ(last_error_text, c.message);
+      EXPECT_EQ(install_cause, INSTALL_CAUSE_NOT_FILE);
+      continue;
+    }
+    make_dirs(fs::path(dir + c.place).parent_path().string());
+    remove((dir + c.place).c_str());
+    ASSERT_EQ(mkfifo((dir + c.place).c_str(), 0644), 0);
+    EXPECT_EQ(run_with_deadline(dir, 5), std::string(c.message) + "\n");
+  }
+#endif
+}
+
+/* ---- a running IDE ----------------------------------------------------- */
+
+bool wait_for(const std::string &path) {
+  for (int i = 0; i < 600 && !exists(path); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return exists(path);
+}
+
+/* On Windows a running IDE holds lib/pde.jar open without delete sharing:
+** the check before writing names it with the system's reason and the
+** advice to close the IDE, and nothing is written; once the IDE is gone,
+** Install finishes the same install as an uninterrupted run. */
+TEST(PreCheck, AJarHeldOpenIsNamedAndNothingIsWritten) {
+#ifndef HOLD_FILE
+  GTEST_SKIP() << "only Windows keeps an open file from being replaced";
+#else
+  TempDir tmp;
+  std::map<std::string, std::string> want = reference_install("1.0-rc2", tmp / "reference/");
+  std::string dir = tmp / "Arduino/", marker = tmp / "hold";
+  prepare("1.0-rc2", dir);
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  std::vector<std::string> listed = tree_list(dir);
+  std::map<std::string, std::string> before = tree_files(dir);
+  std::thread holder([&] {
+    support::run_command(support::quote_arg(HOLD_FILE) + " " +
+                         support::quote_arg(support::native_path(dir + "lib/pde.jar")) + " " +
+                         support::quote_arg(support::native_path(marker)));
+  });
+  struct Release { /* the holder ends with the test, whatever happens */
+    std::string file;
+    std::thread *t;
+    ~Release() {
+      write_file(file, "");
+      t->join();
+    }
+  } release{marker + ".release", &holder};
+  ASSERT_TRUE(wait_for(marker + ".held")) << "the holder did not start";
+  EXPECT_EQ(install_begin(dir.c_str()), -1);
+  ASSERT_GE(install_problem_count, 1);
+  std::string text = install_problems[0].text;
+  EXPECT_EQ(install_problems[0].cause, INSTALL_CAUSE_IN_USE) << text;
+  EXPECT_EQ(text.rfind("Unable to replace \"lib/pde.jar\": ", 0), 0u) << text;
+  EXPECT_EQ(tree_list(dir), listed);
+  EXPECT_EQ(tree_files(dir), before);
+  write_file(marker + ".release", "");
+  ASSERT_TRUE(wait_for(marker + ".done"));
+  selected_libraries = {"DmxSimple", "Metro", "Tlc5940"}; /* as install_run ticks them */
+  ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) ASSERT_EQ(install_entry(dir.c_str(), i), 0) << last_error_text;
+  install_end();
+  EXPECT_TRUE(install_view(dir) == want);
+#endif
+}
+
+/* ---- links, run as root ---------------------------------------------- */
+
+#ifndef _WIN32
+class Confined : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_ON_WINDOWS("root and POSIX links");
+#ifndef _WIN32
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+#endif
+    dir = tmp / "Arduino/";
+    outside = tmp / "outside/";
+    prepare("1.0-rc2", dir);
+    make_dirs(outside);
+    ASSERT_EQ(detect_version(dir.c_str()), 1);
+    selected_libraries = {"Metro"};
+  }
+  void TearDown() override { plat_effective_uid = saved_uid; }
+  /* A run as the page makes it; the index that failed, or -1. */
+  int run() {
+    if (install_begin(dir.c_str()) != 0) return -2;
+    int failed = -1;
+    for (int i = 0; i < PAYLOAD_COUNT && failed < 0; i++)
+      if (install_entry(dir.c_str(), i) < 0) failed = i;
+    install_end();
+    return failed;
+  }
+  TempDir tmp;
+  std::string dir, outside;
+  unsigned (*saved_uid)(void) = plat_effective_uid;
+};
+
+unsigned user_uid(void) { return 1000; }
+
+/* A hard link at a payload file: the file is replaced, the outside file
+** it shared its data with keeps its bytes. */
+TEST_F(Confined, AHardLinkAtAPayloadFileLeavesTheOutsideFile) {
+  std::string victim = outside + "victim.txt", place = dir + "hardware/tools/avr/bin/tolvex.exe";
+  write_file(victim, "root's own file\n");
+  make_dirs(dir + "hardware/tools/avr/bin/");
+  ASSERT_EQ(link(victim.c_str(), place.c_str()), 0);
+  EXPECT_EQ(run(), -1) << last_error_text;
+  EXPECT_EQ(read_file(victim), "root's own file\n");
+  EXPECT_EQ(read_file(place), payload_bytes(payload_index("tolvex.exe")));
+}
+
+/* A link at the board list to a root-only file, and hardware/tolvex
+** linked to a folder outside: the run stops naming the link; nothing is
+** read through it, written or deleted outside. */
+TEST_F(Confined, LinksBelowTheFolderStopTheRunAndAreNamed) {
+  struct Case {
+    const char *what, *link, *message;
+    bool folder;
+  } cases[] = {
+      {"the board list", "hardware/tolvex/boards.txt",
+       "\"hardware/tolvex/boards.txt\" is a link. Run as administrator, the installer follows "
+       "no link inside the Arduino folder.",
+       false},
+      {"the board family's folder", "hardware/tolvex",
+       "\"hardware/tolvex\" is a link. Run as administrator, the installer follows no link "
+       "inside the Arduino folder.",
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    dir = t / "Arduino/";
+    outside = t / "outside/";
+    prepare("1.0-rc2", dir);
+    ASSERT_EQ(detect_version(dir.c_str()), 1);
+    std::string secret = outside + "secret.txt";
+    write_file(secret, "tolvex9.name=root only\nsecret=1\n");
+    chmod(secret.c_str(), 0600);
+    write_file(outside + "cores/tolvex/old.c", "not the installer's\n");
+    std::string link_at = dir + c.link;
+    support::remove_tree(link_at);
+    ASSERT_TRUE(support::make_link(c.folder ? outside : secret, link_at, c.folder));
+    std::map<std::string, std::string> before = tree_files(outside);
+    std::vector<std::string> listed = tree_list(outside);
+    EXPECT_GE(run(), 0);
+    EXPECT_STREQ(last_error_text, c.message);
+    EXPECT_EQ(install_cause, INSTALL_CAUSE_LINK);
+    EXPECT_EQ(tree_list(outside), listed);
+    EXPECT_EQ(tree_files(outside), before);
+    EXPECT_TRUE(is_link(link_at));
+    for (const std::string &rel : tree_list(dir)) /* the links themselves not read */
+      if (rel.back() != '/' && !is_link(dir + rel))
+        EXPECT_EQ(read_file(dir + rel).find("secret=1"), std::string::npos) << rel;
+  }
+}
+
+/* The jar's temporary name taken by a link to a root-only file before the
+** run: the link is removed, never followed; the new jar keeps the old
+** one's permissions and owner, and the root-only file is untouched. */
+TEST_F(Confined, TheJarsTemporaryNameRacedByALinkIsNeverFollowed) {
+  std::string secret = outside + "secret", jar = dir + "lib/pde.jar";
+  write_file(secret, "root only\n");
+  chmod(secret.c_str(), 0600);
+  ASSERT_EQ(chown(jar.c_str(), 1000, 1000), 0);
+  ASSERT_EQ(chmod(jar.c_str(), 0664), 0);
+  ASSERT_TRUE(support::make_link(secret, dir + "lib/" TEMP_NAME));
+  EXPECT_EQ(run(), -1) << last_error_text;
+  struct stat st, s;
+  ASSERT_EQ(lstat(jar.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(st.st_uid, 1000u);
+  EXPECT_EQ(st.st_gid, 1000u);
+  ASSERT_EQ(stat(secret.c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_file(secret), "root only\n");
+  EXPECT_FALSE(exists(dir + "lib/" TEMP_NAME));
+}
+
+/* As an ordinary user, a hardware/ folder linked elsewhere installs as
+** before. */
+TEST_F(Confined, AnOrdinaryUsersLinkedFolderStillInstalls) {
+  plat_effective_uid = user_uid;
+  std::string elsewhere = outside + "hardware/";
+  fs::rename(dir + "hardware", elsewhere);
+  ASSERT_TRUE(support::make_link(elsewhere, dir + "hardware", true));
+  EXPECT_EQ(run(), -1) << last_error_text;
+  EXPECT_EQ(read_file(elsewhere + "tools/avr/bin/tolvex.exe"),
+            payload_bytes(payload_index("tolvex.exe")));
+  EXPECT_NE(read_file(elsewhere + "tolvex/boards.txt").find("user.name=Mine"), std::string::npos);
+}
+#endif
+
+}  // namespace
