@@ -279,12 +279,47 @@ struct Scan {
   bool in_a_section, stray;
 };
 
-/* Reads the next item from r, which is at the start of a line. */
-ItemKind read_item(Reader *r, Scan *scan, const Sink *sink, Item *item) {
+/* The offset after the line at r when it can be passed over byte by
+** byte, 0 when it must be read: in an 8-bit file, a line that cannot be
+** a header (no '[', or a character beyond ASCII that could be a blank,
+** first) and cannot go on past its LF: no Ctrl-Z, and no '\' that only
+** blanks follow (or, to be safe, anything beyond ASCII, or a comment
+** anywhere in a line with a '\'). */
+size_t plain_line_end(const Reader *r) {
+  if (r->encoding == ENC_UTF16) return 0;
+  const char *data = r->inf->data, *p = data + r->pos, *end = data + r->inf->size;
+  if (*p == '[' || (unsigned char)*p >= 0x80) return 0;
+  const char *line = p;
+  p = (const char *)memchr(line, '\n', (size_t)(end - line));
+  if (!p) p = end;
+  size_t n = (size_t)(p - line);
+  if (memchr(line, CONTROL_Z, n)) return 0;
+  const char *backslash = p;
+  while (backslash > line && backslash[-1] != '\\') backslash--;
+  if (backslash > line) {
+    backslash--;
+    if (memchr(line, ';', n)) return 0;
+    bool text_after = false;
+    for (const char *q = backslash + 1; q < p; q++) {
+      if ((unsigned char)*q >= 0x80) return 0;
+      if (!is_blank(*q)) text_after = true;
+    }
+    if (!text_after) return 0;
+  }
+  return (size_t)(p - data) + (p < end ? 1 : 0);
+}
+
+/* Reads the next item from r, which is at the start of a line. Lines
+** inside a section are passed over unless want_lines. */
+ItemKind read_item(Reader *r, Scan *scan, bool want_lines, const Sink *sink, Item *item) {
   for (;;) {
     long c = current(r);
     if (c == END_OF_TEXT) return item->kind = ITEM_END;
-    if (c == ';') {
+    bool starts_text = c != '\n' && !is_blank(c);
+    size_t skip = starts_text && !want_lines && scan->in_a_section ? plain_line_end(r) : 0;
+    if (skip != 0) {
+      r->pos = skip;
+    } else if (c == ';') {
       skip_past_line_end(r);
     } else if (c == '[') {
       item->kind = read_header(r, item);
@@ -298,7 +333,7 @@ ItemKind read_item(Reader *r, Scan *scan, const Sink *sink, Item *item) {
     } else {
       item->start = r->pos;
       read_line(r, sink);
-      return item->kind = ITEM_LINE;
+      if (want_lines) return item->kind = ITEM_LINE;
     }
   }
 }
@@ -322,7 +357,7 @@ long find_line(const InfText *inf, const char *section, size_t pos, bool in_sect
   Scan scan = {in_section, false};
   Item item;
   for (;;) {
-    switch (read_item(&r, &scan, nullptr, &item)) {
+    switch (read_item(&r, &scan, in_section, nullptr, &item)) {
       case ITEM_SECTION: in_section = name_is(&item.name, section); break;
       case ITEM_LINE: if (in_section) return (long)item.start; break;
       default: return -1;
@@ -549,7 +584,7 @@ unsigned long inf_open_error(const InfText *inf) {
   Item item;
   bool strings = false;
   for (;;) {
-    ItemKind kind = read_item(&r, &scan, nullptr, &item);
+    ItemKind kind = read_item(&r, &scan, false, nullptr, &item);
     if (kind == ITEM_END) break;
     if (kind == ITEM_ERROR) return item.error;
     if (kind == ITEM_SECTION && name_is(&item.name, "Strings")) strings = true;
