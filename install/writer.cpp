@@ -18,9 +18,11 @@
 ** replaces another is flushed before its rename; a new one, which
 ** replaces nothing, waits with the folders' entries for the one flush of
 ** the disk before the run's last entry returns (flush_written_folders),
-** which costs one call instead of hundreds.
+** which costs one call instead of hundreds. A file that already holds the
+** entry's bytes is left as it is.
 */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "core.h"
@@ -238,6 +240,18 @@ int commit_in(PlatDir *dir, const char *file, const void *data, size_t n,
   return PLAT_OK;
 }
 
+/* The file already holds exactly the entry's bytes (a second run over an
+** installed folder): nothing to write, so nothing to flush either. */
+static bool holds_bytes(PlatDir *dir, const char *file, int index) {
+  char *bytes = nullptr;
+  size_t size = 0;
+  if (plat_read_whole(dir, file, install_confined, &bytes, &size, nullptr, nullptr) != PLAT_OK)
+    return false;
+  bool same = size == payload_size[index] && memcmp(bytes, payload_data[index], size) == 0;
+  free(bytes);
+  return same;
+}
+
 int write_payload_file(const char *base, const char *folder, const char *rest, int index) {
   char path[PATH_SIZE];
   if (index < 0 || index > PAYLOAD_COUNT - 1) {
@@ -263,6 +277,10 @@ int write_payload_file(const char *base, const char *folder, const char *rest, i
     }
     set_kind_error("write file", kind, folder, rest);
     return -1;
+  }
+  if (kind == PLAT_ENTRY_FILE && holds_bytes(&dir, file, index)) {
+    plat_dir_close(&dir);
+    return 0;
   }
   int step = commit_in(&dir, file, payload_data[index], payload_size[index], nullptr,
                        kind != PLAT_ENTRY_ABSENT, false);

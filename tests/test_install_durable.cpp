@@ -96,8 +96,9 @@ std::string first_path(const std::string &args) {
 
 /* Checks a traced run: no file but the temporary files and the lock file
 ** is opened for writing; each rename of a temporary file is preceded by a
-** flush of that file (always when replacing, so in a second run over an
-** installed folder) or followed by the one flush of the whole disk
+** flush of that file (always when replacing, as in a run over a folder
+** whose files all differ from the payload's) or followed by the one flush
+** of the whole disk
 ** (syncfs) that a new file waits for; the board list's and the jar's
 ** folders are flushed at once after their rename, before the next file is
 ** begun. The number of renames. */
@@ -164,13 +165,21 @@ TEST(CommitOrder, EveryFileIsFlushedBeforeItReplacesAnotherAndTheRunEndsFlushed)
   /* LeakSanitizer cannot work under a tracer */
   const std::string strace = "ASAN_OPTIONS=detect_leaks=0 strace -qq -y -o " + support::quote_arg(log) +
                              " -e trace=openat,fsync,fdatasync,syncfs,rename,renameat,renameat2 ";
-  for (bool second : {false, true}) {
-    SCOPED_TRACE(second ? "a second run: every file replaces one" : "a first run");
+  for (int run = 0; run < 3; run++) {
+    SCOPED_TRACE(run == 0 ? "a first run" : run == 1 ? "a run replacing every file"
+                                                     : "a run over the installed folder");
+    if (run == 1) /* every installed file differs from the payload's */
+      for (const std::string &rel : tree_list(dir))
+        if (rel.back() != '/' && rel != "lib/pde.jar" && rel != "hardware/tolvex/boards.txt")
+          write_file(dir + rel, read_file(dir + rel) + "changed");
     std::string out;
     ASSERT_EQ(run_install(dir, "", &out, strace), 0) << out;
     std::vector<Call> calls = parse_trace(read_file(log));
-    ASSERT_GT(calls.size(), 500u);
-    EXPECT_GT(check_trace(calls, second), 100);
+    ASSERT_GT(calls.size(), 100u);
+    int renames = check_trace(calls, run == 1);
+    /* unchanged files stay; only the board list and the jar are rewritten */
+    if (run == 2) EXPECT_EQ(renames, 2);
+    else EXPECT_GT(renames, 100);
   }
 #endif
 }
