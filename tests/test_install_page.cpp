@@ -41,6 +41,7 @@ struct Call {
   std::string status, caption;
   bool any_button_active;
   std::chrono::steady_clock::time_point at;
+  double clock; /* install_clock() at the call */
 };
 
 struct Recorder {
@@ -59,7 +60,7 @@ int recorded_install_entry(const char *dir, int index) {
                             install_caption->label(),
                             install_back->active() || install_button->active() ||
                                 install_cancel->active(),
-                            std::chrono::steady_clock::now()});
+                            std::chrono::steady_clock::now(), install_clock()});
   if (index == recorder.fail_at) {
     set_error("Unable to write \"%s\".", payload_name[index]);
     antivirus_hint = recorder.fail_hint;
@@ -152,6 +153,18 @@ int coarse_step_arms;
 void coarse_timeout(double seconds, Fl_Timeout_Handler handler) {
   if (handler == install_step) coarse_step_arms++;
   Fl::add_timeout(std::max(seconds, 0.02), handler);
+}
+
+/* The same timer on a clock of the test's own: arming moves the clock on
+** by the wait and the handler runs at the next turn of the event loop, as
+** if every timer came exactly on time. What the page does with a coarse
+** timer then no longer depends on how busy the machine is. */
+double simulated_now;
+double simulated_clock(void) { return simulated_now; }
+void simulated_coarse_timeout(double seconds, Fl_Timeout_Handler handler) {
+  if (handler == install_step) coarse_step_arms++;
+  simulated_now += std::max(seconds, 0.02);
+  Fl::add_timeout(0, handler);
 }
 
 /* Arming the failure, as the page does it: the delay it asks for and
@@ -450,18 +463,20 @@ TEST(InstallPacing, NoEntryBeforeItsTurn) {
 
 /* Timers that wait at least 20 ms, as Windows' do: the run still takes
 ** about one second, each timer call installing every entry whose turn has
-** come, in order, with the bar and the name of each entry as before. */
+** come, in order, with the bar and the name of each entry as before. The
+** time is the test's own clock, which each timer moves on by its wait. */
 TEST(InstallPacing, CoarseTimersStillTakeAboutOneSecond) {
   Seams seams;
-  install_add_timeout = coarse_timeout;
+  install_clock = simulated_clock;
+  install_add_timeout = simulated_coarse_timeout;
+  simulated_now = 1000.0;
   coarse_step_arms = 0;
   prepare_run(-1);
-  auto pressed = std::chrono::steady_clock::now();
   install_button->do_callback();
   ASSERT_TRUE(wait_until([] { return wizard->value() == finish_page; }, 30));
-  double elapsed = seconds_since(pressed);
-  EXPECT_GE(elapsed, 0.95);
-  EXPECT_LT(elapsed, 1.5);
+  double elapsed = simulated_now - 1000.0;
+  EXPECT_GE(elapsed, 1.0);
+  EXPECT_LT(elapsed, 1.0 + 0.1); /* the first step's delay and the last timer */
   ASSERT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     const Call &c = recorder.calls[i];
@@ -469,12 +484,14 @@ TEST(InstallPacing, CoarseTimersStillTakeAboutOneSecond) {
     EXPECT_EQ(c.index, i);
     EXPECT_EQ(c.progress, (float)i);
     EXPECT_EQ(c.status, display_name(i));
-    EXPECT_GE(after_turn(c, i), 0.0);
+    double turn = install_start + (double)i / PAYLOAD_COUNT;
+    EXPECT_GE(c.clock, turn) << "installed before its turn";
+    EXPECT_LE(c.clock, turn + 0.02 + 1e-9) << "left waiting past one timer";
     if (HasFailure()) break;
   }
-  /* about 1 s / 20 ms timer calls, each handling several entries */
-  EXPECT_LE(coarse_step_arms, 60);
-  EXPECT_GE(coarse_step_arms, 20);
+  /* 1 s of 20 ms timers, each handling every entry whose turn has come */
+  EXPECT_GE(coarse_step_arms, 49);
+  EXPECT_LE(coarse_step_arms, 52);
   EXPECT_EQ(install_progress->value(), 0.0f);
   EXPECT_FALSE(install_pending());
 }
