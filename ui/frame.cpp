@@ -81,6 +81,9 @@ Fl_Box *make_picture(Fl_Boxtype type, int x, int y, int w, int h, const char *pi
 }
 
 void make_page_header(const char *title, const char *subtitle) {
+  /* Decoded by the first header that shows it: no page needs another
+  ** built before it. */
+  if (!header_icon) header_icon = new png_image(payload_find("tolvex_icon.png"));
   Fl_Box *band = new Fl_Box(FL_FLAT_BOX, 0, 0, 400, HEADER_H, nullptr);
   band->color(FL_WHITE);
   make_label(10, 6, FL_HELVETICA_BOLD, 16, 0, title);

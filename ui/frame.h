@@ -22,7 +22,8 @@
 extern Fl_Window *main_window;
 extern Fl_Wizard *wizard;
 extern Fl_Group *welcome_page;
-/* The picture of the inner pages' header (decoded by the caller). */
+/* The picture of the inner pages' header, decoded by the first
+** make_page_header. */
 extern png_image *header_icon;
 
 enum { WINDOW_W = 500, WINDOW_H = 360, HEADER_H = 60, FOOTER_Y = 312,

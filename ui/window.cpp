@@ -28,14 +28,22 @@ static const double DRIVER_CHECK_DELAY = 0.02;
 
 /* ---- navigation ---------------------------------------------------- */
 
+/* The driver check runs each time the wizard arrives on the driver page,
+** from the page before it or the page after it: it is armed by the page
+** arrived at, so it does not depend on which pages are the driver page's
+** neighbours. */
+static void arm_driver_check_on_arrival(void) {
+  if (wizard->value() == driver_page) Fl::add_timeout(DRIVER_CHECK_DELAY, on_driver_check);
+}
+
 void on_next(Fl_Widget *, void *) {
-  if (wizard->value() == welcome_page) Fl::add_timeout(DRIVER_CHECK_DELAY, on_driver_check);
   wizard->next();
+  arm_driver_check_on_arrival();
 }
 
 void on_back(Fl_Widget *, void *) {
-  if (wizard->value() == folder_page) Fl::add_timeout(DRIVER_CHECK_DELAY, on_driver_check);
   wizard->prev();
+  arm_driver_check_on_arrival();
 }
 
 /* Nothing is asked or rolled back: files already written stay. */
@@ -139,7 +147,6 @@ static void build_finish_page(void) {
 void build_interface(void) {
   begin_main_window(on_close);
   build_welcome_page(on_back, on_next, on_cancel);
-  header_icon = new png_image(payload_find("tolvex_icon.png"));
   build_driver_page();
   build_folder_page();
   build_library_page();
