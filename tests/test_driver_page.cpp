@@ -92,8 +92,12 @@ const char updating_text[] = "Updating the devices that use the USB Serial drive
 unsigned root_uid(void) { return 0; }
 unsigned user_uid(void) { return 1000; }
 
-Fl_Widget *welcome_next(void) { return welcome_page->child(11); }
-Fl_Widget *folder_back(void) { return folder_page->child(folder_page->children() - 3); }
+/* The pages on either side of the driver page, whichever they are, and
+** the buttons that lead from them onto it. */
+Fl_Group *page_before_driver(void) { return support::page_before(driver_page); }
+Fl_Group *page_after_driver(void) { return support::page_after(driver_page); }
+Fl_Widget *next_before_driver(void) { return support::page_button(page_before_driver(), "Next"); }
+Fl_Widget *back_after_driver(void) { return support::page_button(page_after_driver(), "Back"); }
 
 class DriverPage : public ::testing::Test {
  protected:
@@ -108,7 +112,7 @@ class DriverPage : public ::testing::Test {
     system.make(dir);
     forget_check();
     plat_effective_uid = root_uid;
-    wizard->value(welcome_page);
+    wizard->value(page_before_driver());
     ASSERT_TRUE(drawn());
   }
   void TearDown() override {
@@ -142,8 +146,8 @@ class DriverPage : public ::testing::Test {
     ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 30));
     ASSERT_TRUE(drawn());
   }
-  void enter_from_welcome(void) { enter_with(welcome_page, welcome_next()); }
-  void enter_from_folder(void) { enter_with(folder_page, folder_back()); }
+  void enter_from_before(void) { enter_with(page_before_driver(), next_before_driver()); }
+  void enter_from_after(void) { enter_with(page_after_driver(), back_after_driver()); }
   void expect_install_outcome(void) {
     EXPECT_STREQ(driver_message->label(), install_text);
     EXPECT_EQ(driver_message->align(), ALIGN_149);
@@ -172,7 +176,7 @@ class DriverPage : public ::testing::Test {
 };
 
 TEST_F(DriverPage, FirstEntryShowsTheCheckingTextWithEveryButtonInactive) {
-  click_widget(welcome_next(), false);
+  click_widget(next_before_driver(), false);
   ASSERT_EQ(wizard->value(), driver_page);
   ASSERT_TRUE(Fl::has_timeout(on_driver_check));
   EXPECT_STREQ(driver_message->label(), checking_text);
@@ -187,7 +191,7 @@ TEST_F(DriverPage, FirstEntryShowsTheCheckingTextWithEveryButtonInactive) {
 }
 
 TEST_F(DriverPage, InstallOutcomeGivesNextTheInstallationAndTheFocus) {
-  enter_from_welcome();
+  enter_from_before();
   expect_install_outcome();
   EXPECT_EQ(Fl::focus(), driver_next);
   EXPECT_EQ(driver_ok, 0);
@@ -195,7 +199,7 @@ TEST_F(DriverPage, InstallOutcomeGivesNextTheInstallationAndTheFocus) {
 
 TEST_F(DriverPage, NoRightsOutcomeKeepsNextInactiveOnEveryEntry) {
   plat_effective_uid = user_uid;
-  enter_from_welcome();
+  enter_from_before();
   EXPECT_STREQ(driver_message->label(), no_rights_text);
   EXPECT_FALSE(driver_next->active());
   EXPECT_TRUE(driver_back->active());
@@ -206,8 +210,8 @@ TEST_F(DriverPage, NoRightsOutcomeKeepsNextInactiveOnEveryEntry) {
   /* Installed meanwhile: without a second check the page does not know. */
   install_payload_inf();
   click_widget(driver_back);
-  ASSERT_EQ(wizard->value(), welcome_page);
-  enter_from_welcome();
+  ASSERT_EQ(wizard->value(), page_before_driver());
+  enter_from_before();
   EXPECT_STREQ(driver_message->label(), no_rights_text);
   EXPECT_FALSE(driver_next->active());
   click_widget(driver_next);  /* inactive: nothing happens */
@@ -217,25 +221,25 @@ TEST_F(DriverPage, NoRightsOutcomeKeepsNextInactiveOnEveryEntry) {
 TEST_F(DriverPage, InstalledOutcomeForAdministratorsAndOthers) {
   install_payload_inf();
   plat_effective_uid = user_uid;
-  enter_from_welcome();
+  enter_from_before();
   expect_installed_outcome(false);
   EXPECT_EQ(driver_ok, 1);
   click_widget(driver_next);
-  ASSERT_EQ(wizard->value(), folder_page);
+  ASSERT_EQ(wizard->value(), page_after_driver());
   EXPECT_FALSE(Fl::has_timeout(on_driver_check));
   plat_effective_uid = root_uid;
-  enter_from_folder();
+  enter_from_after();
   expect_installed_outcome(true);
 }
 
 TEST_F(DriverPage, SkipGoesOnAndTheNextEntryOffersTheInstallationAgain) {
-  enter_from_welcome();
+  enter_from_before();
   click_widget(skip_driver_button);
-  ASSERT_EQ(wizard->value(), folder_page);
+  ASSERT_EQ(wizard->value(), page_after_driver());
   EXPECT_EQ(driver_ok, 0);
   EXPECT_EQ(driver_next->callback(), on_next);
   EXPECT_TRUE(system.store().empty());
-  enter_from_folder();
+  enter_from_after();
   expect_install_outcome();
 }
 
@@ -243,7 +247,7 @@ TEST_F(DriverPage, FailedInstallationStaysAndNextRetries) {
   /* A store the stand-in cannot write: a file where its folder goes. */
   std::filesystem::remove_all(system.root + "inf");
   write_text(system.root + "inf", "");
-  enter_from_welcome();
+  enter_from_before();
   expect_install_outcome();
   click_widget(driver_next);
   ASSERT_EQ(wizard->value(), driver_page);
@@ -258,16 +262,16 @@ TEST_F(DriverPage, FailedInstallationStaysAndNextRetries) {
 
   std::filesystem::remove(system.root + "inf");
   click_widget(driver_next);
-  ASSERT_EQ(wizard->value(), folder_page);
+  ASSERT_EQ(wizard->value(), page_after_driver());
   EXPECT_EQ(driver_ok, 1);
   EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
-  enter_from_folder();
+  enter_from_after();
   expect_installed_outcome(true);
 }
 
 TEST_F(DriverPage, UpdateDriverShowsTheCountUntilThePageIsEnteredAgain) {
   install_payload_inf();
-  enter_from_welcome();
+  enter_from_before();
   click_widget(update_driver_button);
   EXPECT_STREQ(driver_message->label(), "USB Serial driver is installed.\n\n0 devices updated");
   system.set_devices(std::string("USB\\A\t1\t0\t") + ID + "\t\t\n" + "USB\\B\t0\t0\t\t" + ID +
@@ -277,8 +281,8 @@ TEST_F(DriverPage, UpdateDriverShowsTheCountUntilThePageIsEnteredAgain) {
   EXPECT_EQ(driver_message->align(), ALIGN_144);
   EXPECT_NE(system.devices().find("USB\\B\t0\t20\t"), std::string::npos);
   click_widget(driver_back);
-  ASSERT_EQ(wizard->value(), welcome_page);
-  enter_from_welcome();
+  ASSERT_EQ(wizard->value(), page_before_driver());
+  enter_from_before();
   expect_installed_outcome(true);
 }
 
@@ -410,11 +414,11 @@ TEST_F(DriverPage, CheckShowsHowFarItHasComeAndTheWindowIsDrawnMeanwhile) {
   for (bool with_copy : {true, false}) {
     SCOPED_TRACE(with_copy ? "copy as the last file" : "no copy");
     forget_check();
-    wizard->value(welcome_page);
+    wizard->value(page_before_driver());
     std::filesystem::remove_all(system.root + "inf");
     fill_inf_store(system.root + "inf", 5000, with_copy);
     start_sampling();
-    click_widget(welcome_next(), false);
+    click_widget(next_before_driver(), false);
     ASSERT_TRUE(wait_until([] { return driver_checked == 1; }, 300));
     std::vector<Sample> working = stop_sampling();
     settle();
@@ -462,7 +466,7 @@ std::string absent_devices(int count) {
 ** the devices, the page comes back as it was with the count. */
 TEST_F(DriverPage, UpdateDriverSaysWhatItIsDoingAndGivesThePageBack) {
   install_payload_inf();
-  enter_from_welcome();
+  enter_from_before();
   system.set_devices(absent_devices(UPDATE_DEVICES));
   start_sampling();
   click_widget(update_driver_button);
@@ -492,7 +496,7 @@ TEST_F(DriverPage, UpdateDriverSaysWhatItIsDoingAndGivesThePageBack) {
 
 /* The installation shows its message and the device walk, then goes on. */
 TEST_F(DriverPage, InstallationSaysWhatItIsDoing) {
-  enter_from_welcome();
+  enter_from_before();
   expect_install_outcome();
   system.set_devices(absent_devices(UPDATE_DEVICES));
   start_sampling();
@@ -502,7 +506,7 @@ TEST_F(DriverPage, InstallationSaysWhatItIsDoing) {
   expect_work_shown(working, installing_text);
   EXPECT_EQ(working[0].bar, "Copying the INF file into the system's INF store");
   EXPECT_GT(checked_count(working.back().bar), 0) << working.back().bar;
-  ASSERT_EQ(wizard->value(), folder_page);
+  ASSERT_EQ(wizard->value(), page_after_driver());
   EXPECT_EQ(driver_ok, 1);
   EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
   EXPECT_EQ(system.devices().find("\t0\t0\t"), std::string::npos);  /* every one flagged */
@@ -531,11 +535,11 @@ void click_any_active_button(void *) {
 
 TEST_F(DriverPage, WorkStartedWhileTheCheckIsPendingIsNeverReentered) {
   install_payload_inf();
-  enter_from_welcome();
+  enter_from_before();
   click_widget(driver_next);
-  ASSERT_EQ(wizard->value(), folder_page);
+  ASSERT_EQ(wizard->value(), page_after_driver());
   system.set_devices(absent_devices(UPDATE_DEVICES));
-  click_widget(folder_back(), false);  /* arms the check, 0.02 s */
+  click_widget(back_after_driver(), false);  /* arms the check, 0.02 s */
   ASSERT_TRUE(Fl::has_timeout(on_driver_check));
   nested_clicks = 0;
   Fl::add_timeout(0.0, click_any_active_button);
@@ -563,7 +567,7 @@ void arm_check_once(void *) { Fl::add_timeout(0.0, on_driver_check); }
 
 TEST_F(DriverPage, ACheckDueDuringTheWorkIsAppliedAfterIt) {
   install_payload_inf();
-  enter_from_welcome();
+  enter_from_before();
   system.set_devices(absent_devices(UPDATE_DEVICES));
   Fl::add_timeout(0.0, arm_check_once);
   start_sampling();
@@ -587,7 +591,7 @@ TEST_F(DriverPage, ALongPathInTheFailureTextWrapsAndScrolls) {
   set_env("TMPDIR", deep);
   std::filesystem::remove_all(system.root + "inf");
   write_text(system.root + "inf", "");
-  enter_from_welcome();
+  enter_from_before();
   click_widget(driver_next);
   ASSERT_EQ(wizard->value(), driver_page);
   ASSERT_TRUE(drawn());
@@ -619,7 +623,7 @@ TEST_F(DriverPage, ALongPathInTheFailureTextWrapsAndScrolls) {
   /* Another outcome gives the box back. */
   click_widget(driver_back);
   std::filesystem::remove(system.root + "inf");
-  enter_from_welcome();
+  enter_from_before();
   EXPECT_TRUE(driver_message->visible());
   EXPECT_FALSE(driver_error_view->visible());
 }
@@ -638,9 +642,9 @@ TEST_F(DriverPage, Windows10HasTheDriverBuiltIn) {
     SCOPED_TRACE(admin ? "administrator" : "ordinary user");
     forget_check();
     driver_built_in = 0;
-    wizard->value(welcome_page);
+    wizard->value(page_before_driver());
     plat_effective_uid = admin ? root_uid : user_uid;
-    enter_from_welcome();
+    enter_from_before();
     EXPECT_STREQ(driver_message->label(), built_in_text);
     EXPECT_EQ(driver_message->align(), ALIGN_144);
     EXPECT_TRUE(driver_next->active());
@@ -650,9 +654,9 @@ TEST_F(DriverPage, Windows10HasTheDriverBuiltIn) {
     EXPECT_FALSE(skip_driver_button->visible());
     EXPECT_FALSE(update_driver_button->visible());
     click_widget(driver_next);
-    ASSERT_EQ(wizard->value(), folder_page);
+    ASSERT_EQ(wizard->value(), page_after_driver());
     EXPECT_TRUE(system.store().empty());
-    enter_from_folder();
+    enter_from_after();
     EXPECT_STREQ(driver_message->label(), built_in_text);
     EXPECT_FALSE(update_driver_button->visible());
     click_widget(driver_back);
@@ -664,7 +668,7 @@ TEST_F(DriverPage, Windows10HasTheDriverBuiltIn) {
 ** unsigned INF says why in a sentence after the code. */
 TEST_F(DriverPage, Windows8RefusesTheUnsignedInfAndSaysSo) {
   write_text(system.root + "version.txt", "6.3.9600\n");
-  enter_from_welcome();
+  enter_from_before();
   expect_install_outcome();
   click_widget(driver_next);
   ASSERT_EQ(wizard->value(), driver_page);
@@ -761,8 +765,8 @@ TEST_F(SerialPortsPage, TellsWhoMayOpenTheSerialPortsAndHow) {
     if (c.modem_manager) write_text(fake_root + "/proc/2/comm", "ModemManager\n");
     plat_effective_uid = c.root ? root_uid : user_uid;
     forget_check();
-    wizard->value(welcome_page);
-    enter_from_welcome();
+    wizard->value(page_before_driver());
+    enter_from_before();
     std::string want = std::string(kernel_text) + "\n\n" + c.text +
                        (c.modem_manager ? std::string("\n\n") + modem_manager_text : "");
     std::string shown = driver_message->label();
@@ -782,7 +786,7 @@ TEST_F(SerialPortsPage, TellsWhoMayOpenTheSerialPortsAndHow) {
     EXPECT_LE(h, driver_message->h() - Fl::box_dh(driver_message->box())) << shown;
     EXPECT_LE(driver_message->y() + driver_message->h(), 312);
     click_widget(driver_next);
-    EXPECT_EQ(wizard->value(), folder_page);
+    EXPECT_EQ(wizard->value(), page_after_driver());
     EXPECT_TRUE(system.store().empty());
     EXPECT_EQ(inf_list.count, 0);  /* nothing extracted either */
   }
@@ -820,7 +824,7 @@ TEST_F(DriverPageClose, DuringTheCheckEndsTheProgramAndLeavesNothingHalfWritten)
         atexit(report_end);
         close_after = "Checked ";
         start_sampling();
-        click_widget(welcome_next(), false);
+        click_widget(next_before_driver(), false);
         wait_until([] { return driver_checked == 1; }, 300);
         fprintf(stderr, "the check ran to its end\n");
         _exit(3);
@@ -854,7 +858,7 @@ TEST_F(DriverPageClose, DuringTheDeviceUpdateEndsTheProgramBetweenTwoChanges) {
       {
         back_to_this_system();
         atexit(report_end);
-        enter_from_welcome();
+        enter_from_before();
         close_after = "Checked ";
         start_sampling();
         click_widget(update_driver_button);

@@ -16,6 +16,7 @@
 #include "platform.h"
 #include "test_support.h"
 #include "test_ui_pages_support.h"
+#include "window_support.h"
 
 namespace {
 
@@ -51,9 +52,10 @@ bool system_has_group(const std::string &name) {
 TEST(SerialPortsOfThisSystem, ThePageTellsTheTruthThroughTheWindow) {
   SKIP_ON_WINDOWS("the page of a POSIX system");
   ASSERT_EQ(plat_driver_system(), PLAT_DRIVER_SERIAL_PORTS);
-  wizard->value(welcome_page);
+  Fl_Group *before = support::page_before(driver_page);
+  wizard->value(before);
   ASSERT_TRUE(drawn());
-  click_widget(welcome_page->child(11));
+  click_widget(support::page_button(before, "Next"));
   ASSERT_EQ(wizard->value(), driver_page);
   ASSERT_TRUE(wait_until([] { return !Fl::has_timeout(on_driver_check); }, 30));
   ASSERT_TRUE(drawn());

@@ -330,9 +330,12 @@ TEST(Pages, HeadersShareOneIcon) {
   ASSERT_NE(header_icon, nullptr);
   EXPECT_EQ(header_icon->w(), 100);
   EXPECT_EQ(header_icon->h(), 60);
-  Fl_Group *const inner[] = {driver_page, folder_page, library_page, install_page};
-  for (Fl_Group *page : inner) EXPECT_EQ(page->child(3)->image(), header_icon);
-  EXPECT_EQ(finish_page->child(4)->image(), header_icon);
+  /* Every page after the welcome page has the header, its icon at the right. */
+  for (int i = 1; i < wizard->children(); i++) {
+    Fl_Widget *icon = support::child_at(wizard->child(i)->as_group(), 400, 0);
+    ASSERT_NE(icon, nullptr) << "page " << i;
+    EXPECT_EQ(icon->image(), header_icon) << "page " << i;
+  }
 }
 
 /* The welcome page has built the line once already; later calls give the
@@ -411,39 +414,40 @@ TEST(Showing, StartsOnTheWelcomePageWithItsHandle) {
 #endif
   EXPECT_EQ(wizard->value(), welcome_page);
   EXPECT_TRUE(welcome_page->visible());
-  Fl_Group *const hidden[] = {driver_page, folder_page, library_page, install_page, finish_page};
-  for (Fl_Group *page : hidden) EXPECT_FALSE(page->visible());
-  EXPECT_FALSE(welcome_page->child(10)->active());  /* Back greyed */
+  for (int i = 0; i < wizard->children(); i++) {
+    if (wizard->child(i) == welcome_page) continue;
+    EXPECT_FALSE(wizard->child(i)->visible()) << i;
+  }
+  ASSERT_NE(support::page_button(welcome_page, "Back"), nullptr);
+  EXPECT_FALSE(support::page_button(welcome_page, "Back")->active());  /* greyed */
 }
 
 /* ---- navigation and the driver check timeout ------------------------------ */
 
+/* Next and Back between every two pages up to the install page, in the
+** wizard's order: the move arms the check exactly when it arrives on the
+** driver page, from either side. */
 TEST(Navigation, OnlyEntriesIntoTheDriverPageArmTheCheck) {
-  struct Move {
-    Fl_Group **from;
-    Fl_Callback *handler;
-    Fl_Group **to;
-    bool arms;
-    const char *what;
-  };
-  const Move moves[] = {
-      {&welcome_page, on_next, &driver_page, true, "Next on welcome"},
-      {&driver_page, on_back, &welcome_page, false, "Back on driver"},
-      {&driver_page, on_next, &folder_page, false, "Next on driver"},
-      {&folder_page, on_back, &driver_page, true, "Back on folder"},
-      {&folder_page, on_next, &library_page, false, "Next on folder"},
-      {&library_page, on_back, &folder_page, false, "Back on library"},
-      {&library_page, on_next, &install_page, false, "Next on library"},
-      {&install_page, on_back, &library_page, false, "Back on install"},
-  };
-  for (const Move &m : moves) {
-    SCOPED_TRACE(m.what);
-    Fl::remove_timeout(on_driver_check);
-    wizard->value(*m.from);
-    m.handler(nullptr, nullptr);
-    EXPECT_EQ(wizard->value(), *m.to);
-    EXPECT_EQ(Fl::has_timeout(on_driver_check) != 0, m.arms);
+  int arming_moves = 0;
+  for (int i = 0; i + 2 < wizard->children(); i++) {
+    Fl_Group *page = wizard->child(i)->as_group(), *next = wizard->child(i + 1)->as_group();
+    struct Move {
+      Fl_Group *from;
+      Fl_Callback *handler;
+      Fl_Group *to;
+    };
+    for (const Move &m : {Move{page, on_next, next}, Move{next, on_back, page}}) {
+      SCOPED_TRACE(std::string(m.handler == on_next ? "Next" : "Back") + " on page " +
+                   std::to_string(wizard->find(m.from)));
+      Fl::remove_timeout(on_driver_check);
+      wizard->value(m.from);
+      m.handler(nullptr, nullptr);
+      EXPECT_EQ(wizard->value(), m.to);
+      EXPECT_EQ(Fl::has_timeout(on_driver_check) != 0, m.to == driver_page);
+      arming_moves += m.to == driver_page;
+    }
   }
+  EXPECT_EQ(arming_moves, 2) << "the driver page is entered from both sides";
   Fl::remove_timeout(on_driver_check);
   wizard->value(welcome_page);
 }
@@ -456,10 +460,11 @@ bool wait_for_driver_check(void) {
   return !Fl::has_timeout(on_driver_check);
 }
 
-TEST(Navigation, NextOnWelcomeRunsTheCheckOnlyWhenTheLoopTurns) {
+TEST(Navigation, NextIntoTheDriverPageRunsTheCheckOnlyWhenTheLoopTurns) {
   Fl::remove_timeout(on_driver_check);
-  wizard->value(welcome_page);
-  welcome_page->child(11)->do_callback();  /* "Next" */
+  Fl_Group *before = support::page_before(driver_page);
+  wizard->value(before);
+  support::page_button(before, "Next")->do_callback();
   ASSERT_EQ(wizard->value(), driver_page);
   EXPECT_FALSE(driver_back->active());
   EXPECT_FALSE(driver_cancel->active());
@@ -473,14 +478,15 @@ TEST(Navigation, DriverPageLetsTheUserGoOn) {
   SKIP_ON_WINDOWS("the driver is installed in the POSIX stand-in's store here; Windows asks "
                   "its own store (and Wine lists no installed INF)");
   Fl::remove_timeout(on_driver_check);
-  wizard->value(folder_page);
-  folder_page->child(folder_page->children() - 3)->do_callback();  /* "Back" */
+  Fl_Group *after = support::page_after(driver_page);
+  wizard->value(after);
+  support::page_button(after, "Back")->do_callback();
   ASSERT_EQ(wizard->value(), driver_page);
   ASSERT_TRUE(wait_for_driver_check());
   EXPECT_TRUE(driver_next->active());
   EXPECT_EQ(driver_next->callback(), on_next);
   driver_next->do_callback();
-  EXPECT_EQ(wizard->value(), folder_page);
+  EXPECT_EQ(wizard->value(), after);
   EXPECT_FALSE(Fl::has_timeout(on_driver_check));
 }
 
@@ -490,9 +496,9 @@ TEST(Navigation, FinishPageOffersOnlyDone) {
   wizard->value(finish_page);
   for (int i = 0; i < 5; i++) Fl::wait(0.01);
   EXPECT_TRUE(finish_page->visible());
-  EXPECT_FALSE(finish_page->child(7)->active());
-  EXPECT_FALSE(finish_page->child(8)->active());
-  EXPECT_TRUE(finish_page->child(9)->active());
+  EXPECT_FALSE(support::page_button(finish_page, "Back")->active());
+  EXPECT_FALSE(support::page_button(finish_page, "Next")->active());
+  EXPECT_TRUE(support::page_button(finish_page, "Done")->active());
   wizard->value(welcome_page);
 }
 

@@ -12,6 +12,7 @@
 #endif
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -154,6 +155,31 @@ void send_expose(Fl_Window *window) {
   XFlush(fl_display);
 }
 #endif
+
+Fl_Button *page_button(Fl_Group *page, const char *label) {
+  for (int i = 0; page && i < page->children(); i++) {
+    Fl_Button *b = dynamic_cast<Fl_Button *>(page->child(i));
+    if (b && b->label() && strcmp(b->label(), label) == 0) return b;
+  }
+  return nullptr;
+}
+
+Fl_Widget *child_at(Fl_Group *page, int x, int y) {
+  for (int i = 0; page && i < page->children(); i++)
+    if (page->child(i)->x() == x && page->child(i)->y() == y) return page->child(i);
+  return nullptr;
+}
+
+/* The page step pages away from page in the wizard's order. */
+static Fl_Group *page_beside(Fl_Group *page, int step) {
+  int at = wizard->find(page);
+  int beside = at + step;
+  if (at >= wizard->children() || beside < 0 || beside >= wizard->children()) return nullptr;
+  return wizard->child(beside)->as_group();
+}
+
+Fl_Group *page_after(Fl_Group *page) { return page_beside(page, 1); }
+Fl_Group *page_before(Fl_Group *page) { return page_beside(page, -1); }
 
 void end_window_test(const std::string &home) {
   remove_tree(home);

@@ -12,6 +12,9 @@
 
 #include <string>
 
+class Fl_Button;
+class Fl_Group;
+class Fl_Widget;
 class Fl_Window;
 
 namespace support {
@@ -44,6 +47,22 @@ void send_expose(Fl_Window *window);
 ** FL_Up, FL_Down). With shift, as if Shift were held: false when the
 ** system cannot send that (Windows reads Shift from the keyboard itself). */
 bool send_key(Fl_Window *window, int key, bool shift = false);
+
+/* ---- finding the wizard's widgets ----------------------------------- */
+/* By what they are, not by their place among a page's children, so that
+** a widget added to a page, or a page added to the wizard, leaves the
+** tests that only use them as they were. */
+
+/* The button of page whose label is label; null when there is none. */
+Fl_Button *page_button(Fl_Group *page, const char *label);
+
+/* The child of page whose top left corner is at x, y; null when none. */
+Fl_Widget *child_at(Fl_Group *page, int x, int y);
+
+/* The page the wizard shows after page, or before it, in the wizard's
+** order; null past either end. */
+Fl_Group *page_after(Fl_Group *page);
+Fl_Group *page_before(Fl_Group *page);
 
 /* Removes the folders of start_window_test (the toolkit leaves its
 ** preferences in the home folder). A program that ends through exit()
