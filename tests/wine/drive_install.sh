@@ -3,7 +3,8 @@
 # install with real pointer events (xdotool) on the X display $DISPLAY:
 # Next on the welcome page, Next on the driver page (installs the INF),
 # the first folder of the Documents folder on the folder page, Next on the
-# library page, Install, and Done on the finish page. The program must
+# library page, Install, and Done on the finish page (the path of
+# ui/wizard_path.sh, which tools/screenshot follows too). The program must
 # start in a Documents folder holding one Arduino folder.
 #
 # Prints "install-seconds <s>": from the click on Install until the finish
@@ -34,28 +35,28 @@ click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; 
 # A digest of a part of the window as drawn: x y w h.
 region() { import -window root -crop "${3}x${4}+$((X + $1))+$((Y + $2))" +repage rgb:- | md5sum; }
 shot() { [ -n "${SHOTS:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOTS/$1"; }
+# shellcheck source=../../ui/wizard_path.sh
+. "$(dirname "$0")/../../ui/wizard_path.sh"
 
 # The page header (title and subtitle) tells the pages apart.
 header() { region 0 0 400 60; }
 
+# Every page up to the install page, each left forward; the header must
+# change each time (on the driver page Next installs the INF, or goes on
+# when it is there; on the folder page the first folder is the Arduino
+# folder, which must be recognised).
 shot welcome.png
-welcome=$(header)
-click 305 336 2            # welcome: Next; the driver check runs
-[ "$(header)" != "$welcome" ] || fail "Next on the welcome page did not show the driver page"
-driver=$(header)
-click 305 336 2            # driver: Next installs the INF (or goes on when present)
-[ "$(header)" != "$driver" ] || fail "the driver page did not go on: installation failed?"
-click 120 141 1            # folder: the line after "../", the Arduino folder
-folder=$(header)
-click 305 336 1            # folder: Next
-[ "$(header)" != "$folder" ] || fail "Next on the folder page did nothing: folder not recognised?"
-library=$(header)
-click 305 336 1            # library: Next
+for page in $WIZARD_PAGES; do
+  wizard_arrive "$page"
+  [ "$page" = install ] && break
+  before=$(header)
+  wizard_leave "$page"
+  [ "$(header)" != "$before" ] || fail "leaving the $page page did nothing"
+done
 install=$(header)
-[ "$install" != "$library" ] || fail "Next on the library page did nothing"
 shot install.png
 start=$(date +%s.%N)
-xdotool mousemove $((X + 305)) $((Y + 336)) click 1   # Install
+click $WIZARD_NEXT 0   # Install
 finished=""
 for _ in $(seq 600); do
   if [ "$(header)" != "$install" ]; then finished=$(date +%s.%N); break; fi
@@ -65,7 +66,7 @@ done
 echo "install-seconds $(echo "$finished - $start" | bc -l)"
 sleep 0.5
 shot finish.png
-click 435 336 0            # finish: Done
+click $WIZARD_CANCEL 0     # finish: Done
 for _ in $(seq 100); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
