@@ -20,7 +20,7 @@
 
 #include "alternate.h"
 #include "core.h"
-#include "driver.h"
+#include "driver_int.h"
 #include "test_support.h"
 #include "test_system_support.h"
 

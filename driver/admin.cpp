@@ -4,7 +4,7 @@
 ** alias may read (so a non-elevated administrator answers 0); elsewhere
 ** whether the effective user is root.
 */
-#include "driver.h"
+#include "driver_int.h"
 #include "platform.h"
 
 int is_admin(void) { return plat_is_admin() ? 1 : 0; }

@@ -19,7 +19,7 @@
 #include <string.h>
 
 #include "core.h"
-#include "driver.h"
+#include "driver_int.h"
 #include "install.h"
 #include "platform.h"
 

@@ -17,7 +17,7 @@
 #include <string.h>
 
 #include "core.h"
-#include "driver.h"
+#include "driver_int.h"
 #include "install.h"
 #include "platform.h"
 
@@ -163,10 +163,9 @@ int update_devices_for_id(const char *path, const char *id) {
   return count;
 }
 
-int flag_for_reinstall(void *devices, void *device) {
-  PlatDevice *record = (PlatDevice *)device;
-  if (plat_device_status(devices, record) != PLAT_DEVICE_ABSENT) return 0;
+int flag_for_reinstall(void *devices, PlatDevice *device) {
+  if (plat_device_status(devices, device) != PLAT_DEVICE_ABSENT) return 0;
   unsigned flags = 0;
-  if (plat_device_config_flags(devices, record, &flags) != 0) return 0;
-  return plat_set_device_config_flags(devices, record, flags | CONFIGFLAG_REINSTALL) == 0 ? 1 : 0;
+  if (plat_device_config_flags(devices, device, &flags) != 0) return 0;
+  return plat_set_device_config_flags(devices, device, flags | CONFIGFLAG_REINSTALL) == 0 ? 1 : 0;
 }

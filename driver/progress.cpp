@@ -3,7 +3,7 @@
 ** driver_report for every file or device; only a few calls a second
 ** reach the hook, so a report costs a clock reading in between.
 */
-#include "driver.h"
+#include "driver_int.h"
 #include "platform.h"
 
 DriverProgressHook driver_progress_hook;

@@ -11,7 +11,7 @@
 #include <string.h>
 
 #include "core.h"
-#include "driver.h"
+#include "driver_int.h"
 #include "platform.h"
 
 static const char DRIVER_INSTALL[] = "DriverInstall,";

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core.h"
-#include "driver.h"
+#include "driver_int.h"
 #include "platform.h"
 #include "test_support.h"
 #include "test_system_support.h"
