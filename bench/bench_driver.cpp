@@ -34,7 +34,7 @@
 #include "driver.h"
 #include "test_support.h"
 #include "test_system_support.h"
-#include "ui.h"
+#include "ui_int.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;

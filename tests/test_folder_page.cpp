@@ -34,7 +34,7 @@
 #include "install.h"
 #include "test_support.h"
 #include "test_ui_pages_support.h"
-#include "ui.h"
+#include "ui_int.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;

@@ -29,7 +29,7 @@
 #include "test_support.h"
 #include "test_system_support.h"
 #include "test_ui_pages_support.h"
-#include "ui.h"
+#include "ui_int.h"
 #include "window_support.h"
 
 namespace {

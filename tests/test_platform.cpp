@@ -56,8 +56,8 @@ TEST_F(PlatformTest, FileSizeRemoveReplace) {
   ASSERT_EQ(plat_file_size((dir + "/b").c_str(), &size), 0);
   EXPECT_EQ(size, 5) << "the new file replaced the old one";
   EXPECT_EQ(plat_file_size((dir + "/a").c_str(), &size), -1);
-  EXPECT_EQ(plat_remove_file((dir + "/b").c_str()), 0);
-  EXPECT_EQ(plat_remove_file((dir + "/b").c_str()), -1);
+  EXPECT_EQ(plat_remove_no_follow((dir + "/b").c_str()), 0);
+  EXPECT_EQ(plat_remove_no_follow((dir + "/b").c_str()), -1) << "nothing left to delete";
 }
 
 TEST_F(PlatformTest, DocumentsFolderPrefersDocuments) {
@@ -128,7 +128,7 @@ TEST_F(PlatformTest, UnicodeNamesReachTheSameEntries) {
     EXPECT_EQ(std::string(back, got), name);
     EXPECT_EQ(plat_path_kind(file.c_str()), PLAT_ABSENT) << name;
     EXPECT_EQ(plat_remove_no_follow(moved.c_str()), 0) << name;
-    EXPECT_EQ(plat_remove_file(moved.c_str()), -1) << name;
+    EXPECT_EQ(plat_remove_no_follow(moved.c_str()), -1) << name;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(moved))) << name;
   }
 }

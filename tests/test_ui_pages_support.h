@@ -20,7 +20,7 @@
 #include <FL/fl_draw.H>
 
 #include "test_support.h"
-#include "ui.h"
+#include "ui_int.h"
 #include "window_support.h"
 
 /* Lets the event loop draw and run due timeouts for a moment. */

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core.h"
-#include "ui.h"
+#include "ui_int.h"
 
 namespace {
 

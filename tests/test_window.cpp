@@ -28,7 +28,7 @@
 #include "payload_releases.h"
 #include "test_support.h"
 #include "test_system_support.h"
-#include "ui.h"
+#include "ui_int.h"
 #include "window_support.h"
 
 namespace {

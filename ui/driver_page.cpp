@@ -37,7 +37,7 @@
 
 #include "driver.h"
 #include "platform.h"
-#include "ui.h"
+#include "ui_int.h"
 
 Fl_Box *driver_message;
 Fl_Button *skip_driver_button, *update_driver_button;

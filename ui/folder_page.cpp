@@ -18,7 +18,7 @@
 #include "detect.h"
 #include "install.h"
 #include "platform.h"
-#include "ui.h"
+#include "ui_int.h"
 
 char browse_dir[PATH_SIZE];
 char arduino_dir[PATH_SIZE];

@@ -27,7 +27,7 @@
 
 #include "driver.h"
 #include "install.h"
-#include "ui.h"
+#include "ui_int.h"
 
 Fl_Box *install_caption, *install_status;
 Fl_Progress *install_progress;

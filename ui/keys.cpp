@@ -18,7 +18,7 @@
 */
 #include <FL/Fl.H>
 
-#include "ui.h"
+#include "ui_int.h"
 
 Fl_Button *page_default_button[PAGE_COUNT], *page_cancel_button[PAGE_COUNT];
 

@@ -13,7 +13,7 @@
 
 #include "install.h"
 #include "payload_names.h"
-#include "ui.h"
+#include "ui_int.h"
 
 enum { PANEL_TEXT_SIZE = 1024 };
 

@@ -9,7 +9,7 @@
 
 #include "core.h"
 #include "platform.h"
-#include "ui.h"
+#include "ui_int.h"
 
 static const char kernel_text[] =
     "The USB serial driver is part of the Linux kernel: a board shows up as a serial port "

@@ -1,13 +1,14 @@
 /*
-** The wizard: one 500 x 360 window holding six pages, the frame they
-** share, the navigation handlers and the timeouts that run the long work.
-** build_interface() makes every widget in one pass; main() shows the
-** window and runs the event loop. All widgets live until the process ends.
+** The wizard's parts behind ui.h, for ui/ and the window tests: the six
+** pages' widgets, the navigation and page handlers and the timeouts that
+** run the long work, page by page, and at the end the seams the tests
+** put their stand-ins into. All widgets live until the process ends.
 */
-#ifndef TOLVEX_UI_H
-#define TOLVEX_UI_H
+#ifndef TOLVEX_UI_INT_H
+#define TOLVEX_UI_INT_H
 
 #include "frame.h"
+#include "ui.h"
 
 /* ---- main window and wizard ---------------------------------------- */
 
@@ -28,14 +29,6 @@ extern Fl_Button *page_default_button[PAGE_COUNT], *page_cancel_button[PAGE_COUN
 /* Puts Enter, Escape and Tab to the pages' use (keys.cpp); build_interface
 ** calls it. */
 void install_wizard_keys(void);
-
-/* Builds the window and all six pages (not shown yet). */
-void build_interface(void);
-
-/* Shows main_window with the toolkit's command-line switches; the first
-** time on Windows it keeps the native handle in main_window_handle
-** (driver.h), which stays null elsewhere. */
-void show_main_window(int argc, char **argv);
 
 void on_back(Fl_Widget *, void *);
 void on_next(Fl_Widget *, void *);
@@ -154,17 +147,6 @@ extern int install_index;
 /* When entry 0 is due, on install_clock; entry k is due k / PAYLOAD_COUNT
 ** seconds later. */
 extern double install_start;
-/* Seams of the pacing: a steady clock in seconds, and the one-shot timer
-** (Fl::add_timeout). */
-extern double (*install_clock)(void);
-extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
-/* Where each entry goes: install_entry, unless a test of the page puts a
-** stand-in here. */
-extern int (*install_dispatch)(const char *arduino_dir, int index);
-/* What starts and ends a run (install_begin, install_end), a seam too. */
-extern int (*install_run_begin)(const char *arduino_dir);
-extern void (*install_run_end)(void);
-
 void on_install(Fl_Widget *, void *);
 void install_step(void *);
 void install_done(void *);
@@ -177,5 +159,18 @@ const char *install_error_text(void);
 ** and bound as install_error_text). */
 const char *install_problems_text(void);
 void build_install_body(void);
+
+/* ---- test seams ------------------------------------------------------ */
+
+/* The install page's pacing: a steady clock in seconds, and the one-shot
+** timer (Fl::add_timeout). */
+extern double (*install_clock)(void);
+extern void (*install_add_timeout)(double seconds, Fl_Timeout_Handler handler);
+/* Where each entry goes: install_entry, unless a test of the page puts a
+** stand-in here. */
+extern int (*install_dispatch)(const char *arduino_dir, int index);
+/* What starts and ends a run (install_begin, install_end), a seam too. */
+extern int (*install_run_begin)(const char *arduino_dir);
+extern void (*install_run_end)(void);
 
 #endif

@@ -15,7 +15,7 @@
 #include <FL/x.H>
 
 #include "driver.h"
-#include "ui.h"
+#include "ui_int.h"
 
 Fl_Group *driver_page, *folder_page, *library_page, *install_page, *finish_page;
 

@@ -17,7 +17,7 @@
 #include <FL/x.H>
 
 #include "test_support.h"
-#include "ui.h"
+#include "ui_int.h"
 
 namespace support {
 
