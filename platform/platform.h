@@ -34,9 +34,6 @@ int plat_file_size(const char *path, long long *size);
 ** without blocking and checked before anything is read. */
 long plat_read_start(const char *path, char *buf, size_t size);
 
-/* Deletes a file. */
-int plat_remove_file(const char *path);
-
 /* Moves from over to, replacing to in one step where the system allows. */
 int plat_replace_file(const char *from, const char *to);
 

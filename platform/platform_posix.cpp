@@ -56,8 +56,6 @@ long plat_read_start(const char *path, char *buf, size_t size) {
   return total;
 }
 
-int plat_remove_file(const char *path) { return unlink(path) == 0 ? 0 : -1; }
-
 int plat_replace_file(const char *from, const char *to) {
   return rename(from, to) == 0 ? 0 : -1;
 }

@@ -135,11 +135,6 @@ long plat_read_start(const char *path, char *buf, size_t size) {
   return total;
 }
 
-int plat_remove_file(const char *path) {
-  WidePath wide;
-  return widen_path(path, &wide) && DeleteFileW(wide.text) ? 0 : -1;
-}
-
 int plat_replace_file(const char *from, const char *to) {
   WidePath wide_from, wide_to;
   DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
