@@ -87,7 +87,7 @@ TEST(SerialPortsOfThisSystem, ThePageTellsTheTruthThroughTheWindow) {
         << shown;
   }
   click_widget(driver_next);
-  EXPECT_EQ(wizard->value(), folder_page);
+  EXPECT_EQ(wizard->value(), support::page_after(driver_page));
 }
 
 }  // namespace
