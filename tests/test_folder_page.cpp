@@ -32,6 +32,7 @@
 #include "detect.h"
 #include "platform.h"
 #include "install.h"
+#include "payload_releases.h"
 #include "test_support.h"
 #include "test_ui_pages_support.h"
 #include "ui_int.h"
@@ -745,7 +746,7 @@ TEST(FolderHidden, HiddenAndSystemAttributesAreLeftOutOnWindows) {
 const char *const all_states[] = {"stock",       "patched",    "half",        "cross",
                                   "missing-file", "missing-dir", "corrupt-jar", "no-entry",
                                   "wrong-size",  "wrong-cksum", "damaged-entry", "locked-entry"};
-const char *const all_releases[] = {"0022", "1.0-rc1", "1.0-rc2"};
+const std::vector<std::string> all_releases = payload_releases();
 
 const std::string plain_hint =
     "Not an Arduino folder: highlight the folder that holds the Arduino IDE.";
@@ -754,7 +755,8 @@ const std::string damaged_jar =
 
 std::string unsupported(const std::string &name) {
   return "An Arduino folder of a release this installer does not support" +
-         (name.empty() ? std::string() : ": " + name) + ". Supported: 0022, 1.0-rc1, 1.0-rc2.";
+         (name.empty() ? std::string() : ": " + name) + ". Supported: " +
+         payload_releases_joined(", ") + ".";
 }
 
 std::string status_shown() { return folder_status->label() ? folder_status->label() : "(none)"; }
@@ -784,16 +786,16 @@ void expect_status(const std::string &name, const std::string &status, bool next
 ** always was (the release for the four good states, nothing else). */
 TEST(FolderStatus, EveryStateOfEveryRelease) {
   const std::string dir = temp_root + "/states/";
-  for (const char *release : all_releases)
+  for (const std::string &release : all_releases)
     for (const char *state : all_states)
       ASSERT_TRUE(make_ide(release, state, dir + release + "-" + state));
   go_to(dir);
-  for (const char *release : all_releases) {
+  for (const std::string &release : all_releases) {
     for (const char *state : all_states) {
       std::string expected = status_of_state(release, state);
-      bool found = expected == "Arduino " + std::string(release) + " found.";
-      expect_status(std::string(release) + "-" + state + "/", expected, found);
-      EXPECT_STREQ(version_prefix, found ? release : "");
+      bool found = expected == "Arduino " + release + " found.";
+      expect_status(release + "-" + state + "/", expected, found);
+      EXPECT_STREQ(version_prefix, found ? release.c_str() : "");
     }
   }
 }
@@ -838,7 +840,7 @@ TEST(FolderStatus, AnotherReleaseNamesItself) {
   std::string kept = shown.substr(head.size(), cut - head.size());
   EXPECT_GT(kept.size(), 8u);
   EXPECT_EQ(long_name.compare(0, kept.size(), kept), 0) << kept;
-  EXPECT_EQ(shown.substr(cut), ellipsis + ". Supported: 0022, 1.0-rc1, 1.0-rc2.");
+  EXPECT_EQ(shown.substr(cut), ellipsis + ". Supported: " + payload_releases_joined(", ") + ".");
   EXPECT_EQ(folder_status_lines(shown.c_str()), 2);
   /* one more character of the name would not fit */
   std::string longer = head + long_name.substr(0, kept.size() + 1) + shown.substr(cut);
