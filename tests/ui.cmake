@@ -19,3 +19,15 @@ foreach(_case CUT STOP AT_252)
     tolvex_ui versions_payload_${_case} GTest::gtest_main)
   tolvex_discover_tests(test_versions_${_case})
 endforeach()
+
+# The Windows program's header and resources (manifest, version, icon),
+# read from the built tolvexkit.exe.
+if(WIN32)
+  add_executable(test_program_resources test_program_resources.cpp)
+  target_compile_definitions(test_program_resources PRIVATE
+    TOLVEXKIT_EXE="$<TARGET_FILE:tolvexkit>")
+  target_link_libraries(test_program_resources PRIVATE tolvex_platform tolvex_test_support
+    GTest::gtest_main)
+  add_dependencies(test_program_resources tolvexkit)
+  tolvex_discover_tests(test_program_resources)
+endif()
