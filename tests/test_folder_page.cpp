@@ -56,11 +56,11 @@ bool make_ide(const std::string &version, const std::string &state, const std::s
   std::string folder = dest;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::error_code ec;
-  fs::create_directories(fs::path(folder).parent_path(), ec);
+  fs::create_directories(support::u8(folder).parent_path(), ec);
   return support::copy_tree(std::string(FIXTURE_IDES) + "/" + version + "-" + state, folder);
 }
 
-void make_dirs(const std::string &path) { fs::create_directories(path); }
+void make_dirs(const std::string &path) { fs::create_directories(support::u8(path)); }
 
 void make_file(const std::string &path) {
   FILE *f = fopen(path.c_str(), "w");
@@ -79,6 +79,8 @@ const IdeFolder ide_folders[] = {
     {"arduino-0022-patched/", "0022", "patched", "0022"},
     {"arduino-1.0-rc1/", "1.0-rc1", "half", "1.0-rc1"},
     {"arduino-1.0-rc2/", "1.0-rc2", "cross", "1.0-rc2"},
+    {"Caf\xC3\xA9 \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/", "1.0-rc1", "stock", "1.0-rc1"},
+    {"\xE7\x94\xB0\xE4\xB8\xAD/", "1.0-rc2", "patched", "1.0-rc2"}, /* Tanaka, in kanji */
     {"broken-missing-file/", "0022", "missing-file", ""},
     {"broken-corrupt-jar/", "1.0-rc1", "corrupt-jar", ""},
     {"broken-wrong-cksum/", "1.0-rc2", "wrong-cksum", ""},
@@ -316,7 +318,8 @@ TEST(FolderBody, StartsInTheDocumentsFolder) {
   const std::vector<std::string> expected = {
       "../", ".arduino-0022/", "a&b_c/", "arduino-1.0-rc1/", "arduino-1.0-rc2/",
       "arduino-0022/", "arduino-0022-patched/", "broken-corrupt-jar/", "broken-missing-file/",
-      "broken-wrong-cksum/", "deep/", "Sketches/"};
+      "broken-wrong-cksum/", "Caf\xC3\xA9 \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/", "deep/",
+      "Sketches/", "\xE7\x94\xB0\xE4\xB8\xAD/"};
   EXPECT_EQ(start_state.lines, expected);
 }
 

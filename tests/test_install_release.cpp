@@ -250,6 +250,43 @@ TEST_P(WholeInstall, SecondRunOverThePatchedFolderSucceeds) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, WholeInstall, ::testing::ValuesIn(payload_releases()));
 
+/* Folders named with accents and in other scripts, one below another
+** such: the install into each is byte for byte the install into an ASCII
+** name (Windows through its wide calls, elsewhere byte-transparent). */
+TEST(WholeInstallNames, FoldersNamedInAnyScriptGetTheSameFiles) {
+  const char *const names[] = {
+      "Caf\xC3\xA9",
+      "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\xD1\x8B",            /* Проекты */
+      "\xE7\x94\xB0\xE4\xB8\xAD \xE3\x83\x97\xE3\x83\xAD",                       /* 田中 プロ */
+      "Jos\xC3\xA9 \xD0\x92\xD0\xBB\xD0\xB0\xD0\xB4/Caf\xC3\xA9 \xF0\x9F\x98\x80", /* José Влад/Café 😀 */
+  };
+  TempDir tmp;
+  selected_libraries = std::set<std::string>(std::begin(kTicked), std::end(kTicked));
+  std::string reference = tmp / "Arduino/";
+  ASSERT_EQ(prepare_ide("1.0-rc2", reference), "");
+  ASSERT_EQ(detect_version(reference.c_str()), 1);
+  ASSERT_EQ(install_all(reference), -1) << last_error_text;
+  bool ok = false;
+  std::map<std::string, std::string> want_jar = jar_entries(reference + "lib/pde.jar", &ok);
+  ASSERT_TRUE(ok);
+  std::map<std::string, std::string> want = tree_files(reference);
+  want.erase("lib/pde.jar");
+  ASSERT_GT(want.size(), 100u);
+
+  for (const char *name : names) {
+    std::string dir = tmp / (std::string(name) + "/arduino-1.0-rc2/");
+    ASSERT_EQ(prepare_ide("1.0-rc2", dir), "") << name;
+    ASSERT_EQ(detect_version(dir.c_str()), 1) << name;
+    EXPECT_EQ(std::string(version_prefix), "1.0-rc2") << name;
+    ASSERT_EQ(install_all(dir), -1) << name << ": " << last_error_text;
+    std::map<std::string, std::string> got = tree_files(dir);
+    got.erase("lib/pde.jar");
+    EXPECT_TRUE(got == want) << name << ": " << got.size() << " files, " << want.size() << " wanted";
+    EXPECT_EQ(jar_entries(dir + "lib/pde.jar", &ok), want_jar) << name;
+    EXPECT_TRUE(ok) << name;
+  }
+}
+
 /* ---- faults: the run stops at the right entry with the right message,
 ** and the jar and the board list stay whole ------------------------------ */
 

@@ -38,43 +38,43 @@ TempDir::TempDir() : path(support::make_temp_folder("tolvex-install") + "/") {}
 TempDir::~TempDir() { support::remove_tree(path); }
 
 std::string read_file(const std::string &path, bool *ok) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(support::u8(path), std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (ok) *ok = in.good() || in.eof();
   std::error_code ec;
-  if (ok && !fs::is_regular_file(path, ec)) *ok = false;
+  if (ok && !fs::is_regular_file(support::u8(path), ec)) *ok = false;
   return data;
 }
 
 void make_dirs(const std::string &path) {
   std::error_code ec;
-  fs::create_directories(path, ec);
+  fs::create_directories(support::u8(path), ec);
 }
 
 void write_file(const std::string &path, const std::string &data) {
-  make_dirs(fs::path(path).parent_path().string());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  make_dirs(support::utf8(support::u8(path).parent_path()));
+  std::ofstream out(support::u8(path), std::ios::binary | std::ios::trunc);
   out.write(data.data(), (std::streamsize)data.size());
 }
 
 bool is_file(const std::string &path) {
   std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  return fs::is_regular_file(support::u8(path), ec);
 }
 
 bool is_dir(const std::string &path) {
   std::error_code ec;
-  return fs::is_directory(path, ec);
+  return fs::is_directory(support::u8(path), ec);
 }
 
 bool exists(const std::string &path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  return fs::exists(fs::symlink_status(support::u8(path), ec));
 }
 
 bool is_link(const std::string &path) {
   std::error_code ec;
-  return fs::is_symlink(fs::symlink_status(path, ec));
+  return fs::is_symlink(fs::symlink_status(support::u8(path), ec));
 }
 
 std::string payload_bytes(int index) {
@@ -86,8 +86,9 @@ int payload_index(const std::string &name) { return payload_find(name.c_str()); 
 std::vector<std::string> tree_list(const std::string &root) {
   std::vector<std::string> list;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string rel = it->path().lexically_relative(root).generic_string();
+  fs::path base = support::u8(root);
+  for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string rel = support::utf8(it->path().lexically_relative(base));
     std::error_code kind;
     bool folder = it->is_directory(kind) && !it->is_symlink(kind);
     list.push_back(folder ? rel + "/" : rel);
@@ -159,7 +160,7 @@ bool copy_fixture_ide(const std::string &version, const std::string &state,
                       const std::string &dest) {
   std::string folder = dest;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  make_dirs(fs::path(folder).parent_path().string());
+  make_dirs(support::utf8(support::u8(folder).parent_path()));
   std::string from = std::string(FIXTURE_IDES) + "/" + version + "-" + state;
   return is_dir(from) && support::copy_tree(from, folder);
 }

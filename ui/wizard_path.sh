@@ -19,10 +19,17 @@ WIZARD_SECOND_FOLDER="100 160"
 WIZARD_PAGES="welcome driver folder libraries install finish"
 
 # What is done on arriving at a page before it is left or pictured: on
-# the folder page, the first folder is highlighted.
+# the folder page, the first folder is highlighted. WIZARD_ENTER_FIRST=1:
+# the first folder holds the Arduino folder, and two clicks in quick
+# succession (a double click) enter it first.
 wizard_arrive() {
   case "$1" in
-    folder) click $WIZARD_FIRST_FOLDER 1 ;;
+    folder)
+      if [ "${WIZARD_ENTER_FIRST:-0}" = 1 ]; then
+        click $WIZARD_FIRST_FOLDER 0.05
+        click $WIZARD_FIRST_FOLDER 1
+      fi
+      click $WIZARD_FIRST_FOLDER 1 ;;
   esac
 }
 

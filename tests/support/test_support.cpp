@@ -32,6 +32,10 @@ namespace fs = std::filesystem;
 
 namespace support {
 
+fs::path u8(const std::string &path) { return fs::u8path(path); }
+
+std::string utf8(const fs::path &path) { return path.generic_u8string(); }
+
 /* The system's temporary folder as it was at the first call: tests point
 ** TMPDIR at folders of their own, which do not outlive them. */
 static const fs::path &temp_base(void) {
@@ -57,7 +61,7 @@ std::string make_temp_folder(const std::string &hint) {
     snprintf(unique, sizeof unique, "-%08x", (unsigned)names());
     fs::path dir = base / (hint + unique);
     /* false when the name is taken: try another */
-    if (fs::create_directory(dir, ec) && !ec) return dir.generic_string();
+    if (fs::create_directory(dir, ec) && !ec) return utf8(dir);
   }
   fprintf(stderr, "cannot make a temporary folder below %s\n", base.string().c_str());
   exit(1);
@@ -67,13 +71,13 @@ TempFolder::~TempFolder() { remove_tree(path); }
 
 bool remove_tree(const std::string &path) {
   std::error_code ec;
-  fs::remove_all(path, ec);
-  return !ec && !fs::exists(fs::symlink_status(path, ec));
+  fs::remove_all(u8(path), ec);
+  return !ec && !fs::exists(fs::symlink_status(u8(path), ec));
 }
 
 bool copy_tree(const std::string &from, const std::string &to) {
   std::error_code ec;
-  fs::copy(from, to, fs::copy_options::recursive, ec);
+  fs::copy(u8(from), u8(to), fs::copy_options::recursive, ec);
   return !ec;
 }
 
@@ -84,8 +88,8 @@ bool copy_tree(const std::string &from, const std::string &to) {
 bool make_link(const std::string &target, const std::string &link, bool folder) {
   DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
   if (folder) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-  std::wstring from = fs::path(link).make_preferred().wstring();
-  std::wstring to = fs::path(target).make_preferred().wstring();
+  std::wstring from = u8(link).make_preferred().wstring();
+  std::wstring to = u8(target).make_preferred().wstring();
   if (!CreateSymbolicLinkW(from.c_str(), to.c_str(), flags)) return false;
   DWORD attributes = GetFileAttributesW(from.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -94,9 +98,9 @@ bool make_link(const std::string &target, const std::string &link, bool folder) 
 bool make_link(const std::string &target, const std::string &link, bool folder) {
   std::error_code ec;
   if (folder)
-    fs::create_directory_symlink(target, link, ec);
+    fs::create_directory_symlink(u8(target), u8(link), ec);
   else
-    fs::create_symlink(target, link, ec);
+    fs::create_symlink(u8(target), u8(link), ec);
   return !ec;
 }
 #endif
@@ -141,7 +145,7 @@ bool note_case_without_link(const std::string &case_name) {
 }
 
 std::string read_file(const std::string &path, bool *ok) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(u8(path), std::ios::binary);
   std::string bytes;
   if (in.is_open())
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -151,9 +155,9 @@ std::string read_file(const std::string &path, bool *ok) {
 
 bool write_file(const std::string &path, const std::string &bytes) {
   std::error_code ec;
-  fs::path parent = fs::path(path).parent_path();
+  fs::path parent = u8(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(u8(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), (std::streamsize)bytes.size());
   out.close();
   return !out.fail();

@@ -13,6 +13,7 @@
 
 #include <stdio.h>
 
+#include <filesystem>
 #include <string>
 
 /* Marks a test that cannot run on Windows: it is reported there as
@@ -26,6 +27,12 @@
 #endif
 
 namespace support {
+
+/* The tests' paths are UTF-8, as the program's: the C++ library's path for
+** one, and the UTF-8 text of a path (on Windows, std::filesystem reads a
+** narrow string in the ANSI code page). */
+std::filesystem::path u8(const std::string &path);
+std::string utf8(const std::filesystem::path &path);
 
 /* A new, empty folder below the temporary folder (the one the process had
 ** at the first call, so that a test may point TMPDIR at a folder of its

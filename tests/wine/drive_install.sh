@@ -5,12 +5,15 @@
 # the first folder of the Documents folder on the folder page, Next on the
 # library page, Install, and Done on the finish page (the path of
 # ui/wizard_path.sh, which tools/screenshot follows too). The program must
-# start in a Documents folder holding one Arduino folder.
+# start in a Documents folder holding one Arduino folder; with
+# WIZARD_ENTER_FIRST=1 one folder that holds the Arduino folder, which a
+# double click enters first.
 #
 # Prints "install-seconds <s>": from the click on Install until the finish
 # page is drawn (its header differs from the install page's). Exits with
 # the program's status, or 90 when a step does not happen in time.
-# SHOTS=<folder> keeps pictures of the welcome and install pages there.
+# SHOTS=<folder> keeps pictures of the welcome, folder, install and finish
+# pages there.
 set -uo pipefail
 
 title="Tolvexkit 1.01 Installer"
@@ -48,6 +51,7 @@ header() { region 0 0 400 60; }
 shot welcome.png
 for page in $WIZARD_PAGES; do
   wizard_arrive "$page"
+  if [ "$page" = folder ]; then shot folder.png; fi
   [ "$page" = install ] && break
   before=$(header)
   wizard_leave "$page"
