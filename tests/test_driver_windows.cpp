@@ -6,9 +6,9 @@
 ** the message of a copy that fails.
 **
 ** Wine 8 differs from Windows in three ways the tests allow for, and say
-** so when they meet them: SetupGetInfFileListA with no folder lists
-** nothing, SetupCopyOEMInfA keeps the INF's own name instead of making
-** oemN.inf, and UpdateDriverForPlugAndPlayDevicesA succeeds when no device
+** so when they meet them: SetupGetInfFileListW with no folder lists
+** nothing, SetupCopyOEMInfW keeps the INF's own name instead of making
+** oemN.inf, and UpdateDriverForPlugAndPlayDevicesW succeeds when no device
 ** matches.
 */
 #include <ctype.h>
@@ -31,7 +31,7 @@ namespace {
 
 /* A temporary folder of this test program's own: the system's is one for
 ** every test that runs at once, and the INF files are written there.
-** GetTempPathA follows TMP. */
+** GetTempPathW follows TMP. */
 class PrivateTemporaryFolder : public testing::Environment {
 public:
   void SetUp() override {
