@@ -48,8 +48,15 @@ static bool widen(const char *text, wchar_t *out, size_t units) {
   return false;
 }
 
+/* A path goes to the system with its own separator, the program's '/'
+** turned into backslashes: the setup library looks for the file name
+** after the last backslash (Wine's SetupCopyOEMInfW reads through a null
+** pointer when there is none). */
 static bool widen_path(const char *path, WidePath *out) {
-  return widen(path, out->text, WIDE_PATH_UNITS);
+  if (!widen(path, out->text, WIDE_PATH_UNITS)) return false;
+  for (wchar_t *p = out->text; *p; p++)
+    if (*p == L'/') *p = L'\\';
+  return true;
 }
 
 /* Converts length units of the system's text into out (size bytes, the

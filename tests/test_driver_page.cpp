@@ -33,6 +33,7 @@
 #include "test_ui_pages_support.h"
 #include "window_support.h"
 /* after gtest: Xlib's macros (None, Bool) clash with its names */
+#include <FL/Fl_Image_Surface.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 
@@ -267,6 +268,79 @@ TEST_F(DriverPage, FailedInstallationStaysAndNextRetries) {
   EXPECT_EQ(system.store(), std::vector<std::string>({"oem0.inf"}));
   enter_from_after();
   expect_installed_outcome(true);
+}
+
+/* The window drawn into an image of its own (other windows on the display
+** can neither hide nor add anything), cut to the widget's box: its bytes. */
+std::string picture_of(Fl_Widget *widget) {
+  Fl_Image_Surface surface(main_window->w(), main_window->h());
+  surface.set_current();
+  surface.draw(main_window);
+  Fl_RGB_Image *image = surface.image();
+  Fl_Display_Device::display_device()->set_current();
+  const int d = image->d(), line = image->ld() ? image->ld() : image->w() * d;
+  const char *pixels = (const char *)image->data()[0];
+  std::string bytes;
+  for (int row = widget->y(); row < widget->y() + widget->h(); row++)
+    bytes.append(pixels + row * line + widget->x() * d, (size_t)(widget->w() * d));
+  delete image;
+  return bytes;
+}
+
+/* A failed copy through the system itself (on Windows its own text, which
+** FormatMessageW ends with CR LF): the page shows the text on the lines
+** the message has, the closing quote after the system's text, and draws
+** no "^M", so its picture is that of the same text without carriage
+** returns. */
+TEST(DriverPageFailure, SystemTextIsDrawnWithoutCarriageReturnOrLineBreak) {
+  support::TempFolder folder("tolvex_driver_failure");
+  support::SavedEnv saved_root("TOLVEXKIT_SYSTEM_ROOT");
+  support::set_env("TOLVEXKIT_SYSTEM_ROOT", folder / "system");
+  for (int i = 0; i < inf_list.count; i++) free(inf_list.path[i]);
+  memset(&inf_list, 0, sizeof inf_list);
+  std::string missing = folder / "missing.inf";
+  inf_list.count = 1;
+  inf_list.path[0] = strdup(missing.c_str());
+  inf_list.extracted[0] = 1; /* as if written: the copy itself fails */
+  inf_list.payload_index[0] = payload_find("cdc_acm_class.inf");
+  wizard->value(driver_page);
+  driver_next->activate();
+  driver_next->callback(on_driver_install);
+  click_widget(driver_next);
+  ASSERT_EQ(wizard->value(), driver_page);
+
+  std::string shown = driver_message->label();
+  size_t quote = shown.find("\nWindows error: ");
+  ASSERT_NE(quote, std::string::npos) << shown;
+  quote = shown.find(" = \"", quote);
+  ASSERT_NE(quote, std::string::npos) << shown;
+  std::string system_text = shown.substr(quote + 4);
+  ASSERT_GE(system_text.size(), 2u) << shown;
+  EXPECT_EQ(system_text.back(), '"') << "the closing quote ends the text: " << shown;
+  system_text.pop_back();
+  EXPECT_EQ(system_text.find_first_of("\r\n"), std::string::npos)
+      << "the system's text on one line: \"" << system_text << "\"";
+  ASSERT_TRUE(driver_error_view->visible()) << "a failure is shown in its view";
+  char *in_view = driver_error_view->buffer()->text();
+  EXPECT_EQ(std::string(in_view), shown);
+  free(in_view);
+  ASSERT_TRUE(drawn());
+  std::string drawn_text = picture_of(driver_error_view);
+
+  std::string without_cr;
+  for (char c : shown)
+    if (c != '\r') without_cr += c;
+  driver_error_view->buffer()->text(without_cr.c_str());
+  driver_error_view->redraw();
+  ASSERT_TRUE(drawn());
+  EXPECT_TRUE(picture_of(driver_error_view) == drawn_text) << "a carriage return was drawn";
+
+  free(inf_list.path[0]);
+  memset(&inf_list, 0, sizeof inf_list);
+  driver_error_view->hide();
+  driver_message->show();
+  driver_next->callback(on_next);
+  wizard->value(welcome_page);
 }
 
 TEST_F(DriverPage, UpdateDriverShowsTheCountUntilThePageIsEnteredAgain) {
