@@ -42,8 +42,10 @@ extern char version_prefix[VERSION_PREFIX_SIZE];
 extern int version_prefix_len;
 extern char concat_buffer[CONCAT_SIZE];
 
-/* Formats into last_error_text, cut at ERROR_TEXT_SIZE - 1 characters.
-** fmt is always one of the installer's own literals. */
+/* Formats into last_error_text, cut at ERROR_TEXT_SIZE - 1 bytes, and
+** there at the last whole UTF-8 character (texts are UTF-8; a Cyrillic
+** character takes two bytes, a CJK one three). fmt is always one of the
+** installer's own literals. */
 void set_error(const char *fmt, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -54,8 +56,12 @@ const char *get_version_prefix(void);
 
 /* ---- bounded text and name helpers --------------------------------- */
 
+/* Sizes count bytes; a text cut to fit ends at its last whole UTF-8
+** character, never inside one. */
 void append_bounded(char *dst, int size, const char *src);
 char *copy_bounded(char *dst, size_t size, const char *src);
+/* Drops what a cut left of a UTF-8 character at the end of text. */
+void drop_cut_character(char *text);
 const char *skip_prefix(const char *text, const char *prefix);
 bool ends_with(const char *text, const char *suffix);
 /* True when the n bytes at a equal the string b, ASCII letter case

@@ -15,8 +15,9 @@ char concat_buffer[CONCAT_SIZE];
 void set_error(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(last_error_text, sizeof last_error_text, fmt, ap);
+  int n = vsnprintf(last_error_text, sizeof last_error_text, fmt, ap);
   va_end(ap);
+  if (n >= (int)sizeof last_error_text) drop_cut_character(last_error_text);
 }
 
 const char *get_error_text(void) { return last_error_text; }

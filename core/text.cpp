@@ -7,20 +7,35 @@
 #include "core.h"
 #include "platform.h"
 
+void drop_cut_character(char *text) {
+  size_t n = strlen(text), start = n;
+  while (start > 0 && n - start < 3 && ((unsigned char)text[start - 1] & 0xC0) == 0x80) start--;
+  if (start == 0) return;
+  unsigned char lead = (unsigned char)text[start - 1];
+  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead >= 0xC0 && n - (start - 1) < length) text[start - 1] = '\0';
+}
+
 void append_bounded(char *dst, int size, const char *src) {
   if (!dst || !src) return;
   int room = size - (int)strlen(dst) - 1;
   if (room <= 0) return;
   strncat(dst, src, (size_t)room);
+  if (strlen(src) > (size_t)room) drop_cut_character(dst);
 }
 
 char *copy_bounded(char *dst, size_t size, const char *src) {
   if (size == 0) return dst;
+  char *start = dst;
   while (size > 1 && *src) {
     *dst++ = *src++;
     size--;
   }
   *dst = '\0';
+  if (*src) {
+    drop_cut_character(start);
+    dst = start + strlen(start);
+  }
   return dst;
 }
 

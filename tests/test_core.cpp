@@ -92,6 +92,38 @@ TEST(CopyBounded, Cases) {
   EXPECT_STREQ(buf, "C:/lib/");
 }
 
+/* Texts are UTF-8: a cut to fit a buffer ends at the last whole
+** character, never inside one (which would draw as a broken glyph). */
+TEST(BoundedText, CutsEndOnAWholeUtf8Character) {
+  const struct {
+    const char *text;
+    size_t size;       /* the buffer's bytes */
+    const char *kept;  /* what copy_bounded and append_bounded keep */
+  } cases[] = {
+      {"Caf\xC3\xA9", 5, "Caf"},                        /* 2 bytes, 1 left */
+      {"Caf\xC3\xA9", 6, "Caf\xC3\xA9"},                /* fits */
+      {"\xE7\x94\xB0\xE4\xB8\xAD", 6, "\xE7\x94\xB0"},     /* 3 bytes, 2 left */
+      {"\xE7\x94\xB0\xE4\xB8\xAD", 5, "\xE7\x94\xB0"},     /* 3 bytes, 1 left */
+      {"\xE7\x94\xB0\xE4\xB8\xAD", 3, ""},                 /* the first cut */
+      {"a\xF0\x9F\x98\x80", 5, "a"},                    /* 4 bytes, 3 left */
+      {"a\xF0\x9F\x98\x80", 6, "a\xF0\x9F\x98\x80"},      /* fits */
+      {"abc\xD0\x9F", 4, "abc"},                       /* cut before it: whole */
+  };
+  for (const auto &c : cases) {
+    char buf[16];
+    char *end = copy_bounded(buf, c.size, c.text);
+    EXPECT_STREQ(buf, c.kept) << c.text << " in " << c.size;
+    EXPECT_EQ(end, buf + strlen(buf));
+    buf[0] = '\0';
+    append_bounded(buf, (int)c.size, c.text);
+    EXPECT_STREQ(buf, c.kept) << c.text << " appended in " << c.size;
+  }
+  std::string cjk;
+  for (int i = 0; i < 200; i++) cjk += "\xE7\x94\xB0";  /* 600 bytes */
+  set_error("%s", cjk.c_str());
+  EXPECT_EQ(std::string(last_error_text), cjk.substr(0, 510)) << "170 whole characters of 511 bytes";
+}
+
 struct PrefixCase {
   const char *text, *prefix, *rest;  // rest null: no match
 };
