@@ -10,8 +10,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform.h"
@@ -247,3 +249,42 @@ TEST(SerialAccess, APortOfTheRootGroupNamesNoneToJoin) {
 }
 
 }  // namespace
+
+/* ---- a folder made meanwhile by another installer ------------------------ */
+
+/* Several runs entering one new folder at once: one of them makes it, and
+** one that finds it absent and then fails to make it because another run
+** made it meanwhile opens it as if it had made it itself. Each round uses
+** a fresh name and starts its threads together, so many rounds cross the
+** gap between the test and the making; whichever way a round goes, every
+** run must end inside the folder. */
+TEST_F(PlatformTest, AFolderMadeMeanwhileIsEnteredByEveryRun) {
+  const int kRounds = 300, kRuns = 4;
+  for (int round = 0; round < kRounds; round++) {
+    std::string name = "made" + std::to_string(round);
+    std::atomic<int> waiting{kRuns};
+    int results[kRuns];
+    std::string inside[kRuns];
+    std::vector<std::thread> runs;
+    for (int r = 0; r < kRuns; r++) {
+      runs.emplace_back([&, r] {
+        PlatDir folder;
+        int opened = plat_dir_open(&folder, dir.c_str());
+        waiting--;
+        while (waiting.load() > 0) {
+        }
+        results[r] = opened != PLAT_OK ? opened : plat_dir_enter(&folder, name.c_str(), 1, 1);
+        if (opened == PLAT_OK) {
+          inside[r] = folder.path;
+          plat_dir_close(&folder);
+        }
+      });
+    }
+    for (std::thread &t : runs) t.join();
+    for (int r = 0; r < kRuns; r++) {
+      ASSERT_EQ(results[r], PLAT_OK) << "round " << round << ", run " << r;
+      EXPECT_EQ(inside[r], dir + "/" + name + "/");
+    }
+    ASSERT_EQ(plat_path_kind((dir + "/" + name).c_str()), PLAT_FOLDER);
+  }
+}
