@@ -6,7 +6,9 @@
 ** each ending in a second run of this program, and is the window's close
 ** where work runs; Tab and Shift+Tab go through each page's widgets in
 ** reading order, wrapping; the folder list keeps its arrow keys, and Enter
-** and Tab still work from it.
+** and Tab still work from it; on the library list Up and Down move through
+** the libraries, the panel following, and Space ticks and unticks one by
+** the page's rules for All and None.
 **
 ** The home folder holds Documents/ with a fixture IDE 1.0-rc2 ("arduino/")
 ** and a plain folder, and a stand-in system with the driver's INF
@@ -26,6 +28,8 @@
 /* after gtest: Xlib's macros (None, Bool) clash with its names */
 #include <FL/Fl.H>
 
+#include "core.h"
+#include "png_image.h"
 #include "test_support.h"
 #include "test_system_support.h"
 #include "test_ui_pages_support.h"
@@ -230,8 +234,7 @@ const TabCase tab_cases[] = {
      }},
     {"library", [] { wizard->value(library_page); },
      [] {
-       /* the toolkit's check browser takes no focus: it is passed over */
-       return usable({all_button, none_button, button(library_page, "Back"),
+       return usable({all_button, none_button, library_browser, button(library_page, "Back"),
                       button(library_page, "Next"), button(library_page, "Cancel")});
      }},
     {"install", [] { wizard->value(install_page); },
@@ -302,6 +305,134 @@ TEST(FolderKeys, ArrowsStayTheListsAndEnterAndTabStillWork) {
   ASSERT_TRUE(folder_browser->take_focus());
   ASSERT_TRUE(key(FL_Enter));
   EXPECT_EQ(wizard->value(), library_page);
+}
+
+/* ---- the library list's keys ------------------------------------------ */
+
+/* The library page as it is built: nothing ticked, both round buttons off,
+** no current line, the first library in the panel. */
+void library_page_as_built(void) {
+  wizard->value(library_page);
+  library_browser->check_none();
+  library_browser->deselect();
+  library_browser->position(0);
+  all_button->value(0);
+  none_button->value(0);
+  show_library_info(0);
+}
+
+/* Tab from None, the widget before the list in reading order. */
+bool tab_into_library_list(void) {
+  if (!none_button->take_focus() || !key(FL_Tab)) return false;
+  return Fl::focus() == library_browser;
+}
+
+/* The panel shows line p as a click shows it: the list's own copy of the
+** name, the library's picture and its description from the payload. */
+void expect_panel_shows(int p) {
+  const char *name = library_browser->text(p);
+  SCOPED_TRACE(name ? name : "(no line)");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(library_name_box->label(), name);
+  std::string entry = std::string("libraries/") + name;
+  png_image picture(payload_find((entry + ".png").c_str()));
+  ASSERT_NE(library_image_box->image(), nullptr);
+  EXPECT_EQ(library_image_box->image()->h(), picture.h());
+  EXPECT_EQ(library_image_box->h(), picture.h());
+  int text = payload_find((entry + ".txt").c_str());
+  ASSERT_GE(text, 0);
+  std::string description((const char *)payload_data[text], payload_size[text]);
+  ASSERT_NE(library_text_box->label(), nullptr);
+  EXPECT_EQ(std::string(library_text_box->label()), description.substr(0, 1023));
+}
+
+void expect_round_buttons(int all, int none) {
+  EXPECT_EQ(all_button->value(), all) << "All";
+  EXPECT_EQ(none_button->value(), none) << "None";
+}
+
+/* Tab reaches the list; Down and Up go line by line to either end and
+** stop there, the panel showing each library and the list scrolling to
+** the last, nothing ticked; Tab then leaves for Back, and Enter on the
+** list presses Next. The mouse's list type is kept throughout. */
+TEST(LibraryKeys, ArrowsGoThroughTheLibrariesAndThePanelFollows) {
+  ASSERT_TRUE(driver_checked_now());
+  library_page_as_built();
+  int n = library_browser->nitems();
+  ASSERT_GE(n, 12) << "more lines than the list shows";
+  ASSERT_TRUE(tab_into_library_list());
+  ASSERT_TRUE(key(FL_Down));
+  EXPECT_EQ(library_browser->value(), 2) << "from no current line: after the top one";
+  expect_panel_shows(2);
+  ASSERT_TRUE(key(FL_Up));
+  EXPECT_EQ(library_browser->value(), 1);
+  expect_panel_shows(1);
+  ASSERT_TRUE(key(FL_Up));
+  EXPECT_EQ(library_browser->value(), 1) << "the first stays";
+  for (int p = 2; p <= n; p++) {
+    ASSERT_TRUE(key(FL_Down));
+    ASSERT_EQ(library_browser->value(), p);
+  }
+  expect_panel_shows(n);
+  EXPECT_GT(library_browser->position(), 0) << "scrolled to the last line";
+  ASSERT_TRUE(key(FL_Down));
+  EXPECT_EQ(library_browser->value(), n) << "the last stays";
+  EXPECT_EQ(library_browser->nchecked(), 0);
+  expect_round_buttons(0, 0);
+  EXPECT_EQ(Fl::focus(), library_browser);
+  EXPECT_EQ(library_browser->type(), FL_SELECT_BROWSER);
+
+  ASSERT_TRUE(key(FL_Tab));
+  EXPECT_EQ(Fl::focus(), button(library_page, "Back"));
+  ASSERT_TRUE(tab_into_library_list());
+  ASSERT_TRUE(key(FL_Enter));
+  EXPECT_EQ(wizard->value(), install_page);
+}
+
+/* Space on the list flips the current library's mark, as a click does,
+** and the round buttons follow the page's rules: None on when nothing is
+** left ticked, All on when everything is. All is pressed by its own Space
+** key, as a keyboard user does. */
+TEST(LibraryKeys, SpaceTicksAndUnticksTheCurrentLibrary) {
+  ASSERT_TRUE(driver_checked_now());
+  struct Case {
+    const char *what;
+    bool all_first; /* Space on All before going to the list */
+    int ticked_after_one, all_after_one, none_after_one;
+    int all_after_two, none_after_two;
+  };
+  const Case cases[] = {
+      {"nothing ticked", false, 1, 0, 0, 0, 1},
+      {"All pressed", true, 0, 0, 0, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    library_page_as_built();
+    int n = library_browser->nitems();
+    if (c.all_first) {
+      ASSERT_TRUE(all_button->take_focus());
+      ASSERT_TRUE(key(' '));
+      ASSERT_EQ(library_browser->nchecked(), n);
+      expect_round_buttons(1, 0);
+    }
+    ASSERT_TRUE(tab_into_library_list());
+    ASSERT_TRUE(key(FL_Down));
+    ASSERT_EQ(library_browser->value(), 2);
+
+    ASSERT_TRUE(key(' '));
+    EXPECT_EQ(library_browser->value(), 2) << "Space keeps the line";
+    EXPECT_EQ(library_browser->checked(2), c.ticked_after_one);
+    EXPECT_EQ(library_browser->nchecked(), c.all_first ? n - 1 : 1) << "only that one";
+    expect_round_buttons(c.all_after_one, c.none_after_one);
+    expect_panel_shows(2);
+
+    ASSERT_TRUE(key(' '));
+    EXPECT_EQ(library_browser->checked(2), 1 - c.ticked_after_one);
+    EXPECT_EQ(library_browser->nchecked(), c.all_first ? n : 0);
+    expect_round_buttons(c.all_after_two, c.none_after_two);
+    EXPECT_EQ(library_browser->type(), FL_SELECT_BROWSER);
+  }
+  library_page_as_built();
 }
 
 /* ---- Escape ------------------------------------------------------------ */

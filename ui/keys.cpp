@@ -11,12 +11,17 @@
 **   - Tab moves the focus to the page's next widget in reading order (rows
 **     top to bottom, left to right within a row), Shift+Tab to the one
 **     before, wrapping at either end. The toolkit's own order would be the
-**     order the widgets were made in, which is not what the page shows.
+**     order the widgets were made in, which is not what the page shows;
+**   - the library list, which the toolkit's check browser leaves without
+**     keys, takes Tab like the rest, and then Up and Down move its current
+**     line, the panel showing each library as a click shows it, and Space
+**     ticks or unticks the current library as a click does.
 **
 ** The keys reach the pages through the toolkit's event dispatch, before
 ** any group could take Tab or Enter for its own navigation.
 */
 #include <FL/Fl.H>
+#include <FL/Fl_Browser_.H>
 
 #include "ui_int.h"
 
@@ -51,6 +56,40 @@ int focus_candidates(Fl_Group *page, Fl_Widget **out) {
   return n;
 }
 
+/* The library list. The toolkit's check browser is of the plain select
+** type, which takes the focus on a click but refuses it from the keyboard
+** and answers no key. The multi-select type's keys are a check list's: Up
+** and Down move the current line, Space flips its check mark and runs the
+** list's callback, as a click does. The list wears that type for the one
+** event only, so the mouse keeps the check browser's own behaviour. */
+int library_list_handle(int event) {
+  Fl_Widget *list = library_browser; /* the browser hides handle() */
+  library_browser->type(FL_MULTI_BROWSER);
+  int used = list->handle(event);
+  library_browser->type(FL_SELECT_BROWSER);
+  return used;
+}
+
+bool is_library_list_key(int key) { return key == FL_Up || key == FL_Down || key == ' '; }
+
+/* Up, Down or Space on the focused library list. With no current line the
+** keys start from the top line shown, the toolkit's rule. A move leaves the
+** check marks, and so the round buttons, as they are. */
+int library_list_key(int key) {
+  int line = library_browser->value();
+  library_list_handle(FL_KEYBOARD);
+  int now = library_browser->value();
+  if (key != ' ' && now != line) show_library_info(now - 1);
+  return 1;
+}
+
+bool take_focus(Fl_Widget *w) {
+  if (w != library_browser) return w->take_focus();
+  if (!library_list_handle(FL_FOCUS)) return false; /* it draws its line's frame */
+  Fl::focus(w);
+  return true;
+}
+
 /* Moves the focus step (1 or -1) widgets on from the one holding it; a
 ** widget that refuses the focus (a plain box) is passed over. */
 void move_focus(Fl_Group *page, int step) {
@@ -61,10 +100,13 @@ void move_focus(Fl_Group *page, int step) {
   for (int i = 0; i < n; i++)
     if (order[i]->contains(Fl::focus())) at = i;
   if (at < 0) at = step > 0 ? n - 1 : 0; /* from nowhere: the first, or the last */
+  Fl_Widget *was = Fl::focus();
   for (int tried = 0; tried < n; tried++) {
     at = (at + step + n) % n;
-    if (order[at]->take_focus()) return;
+    if (take_focus(order[at])) break;
   }
+  /* the list lets the focus go without drawing its line's frame away */
+  if (was == library_browser && Fl::focus() != was) library_browser->redraw();
 }
 
 void press(Fl_Button *button) {
@@ -92,14 +134,20 @@ bool is_page_key(int key) {
   return key == FL_Enter || key == FL_KP_Enter || key == FL_Escape || key == FL_Tab;
 }
 
+bool on_shown_library_list(Fl_Widget *focus) {
+  return focus && focus == library_browser && focus->visible_r() && focus->active_r();
+}
+
 int dispatch_keys(int event, Fl_Window *window) {
   int key = Fl::event_key();
   if (event != FL_KEYBOARD || window != main_window || Fl::grab() || Fl::modal() ||
-      !is_page_key(key) || Fl::event_state(FL_CTRL | FL_ALT | FL_META))
+      Fl::event_state(FL_CTRL | FL_ALT | FL_META))
     return Fl::handle_(event, window);
-  int page = shown_page();
-  if (page < 0) return Fl::handle_(event, window);
   Fl_Widget *focus = Fl::focus();
+  if (on_shown_library_list(focus) && is_library_list_key(key) && !Fl::event_state(FL_SHIFT))
+    return library_list_key(key);
+  int page = shown_page();
+  if (!is_page_key(key) || page < 0) return Fl::handle_(event, window);
   bool inside = focus && focus != main_window && focus->window() == main_window;
   if (inside && focus->handle(FL_KEYBOARD)) return 1; /* the widget's own key */
   return page_key(page, key) ? 1 : Fl::handle_(event, window);

@@ -95,6 +95,7 @@ static UINT virtual_key(int key) {
     case FL_Tab: return VK_TAB;
     case FL_Up: return VK_UP;
     case FL_Down: return VK_DOWN;
+    case ' ': return VK_SPACE;
   }
   return 0;
 }

@@ -44,7 +44,7 @@ void send_expose(Fl_Window *window);
 ** keyboard sends it (a KeyPress and KeyRelease through the X server,
 ** WM_KEYDOWN and WM_KEYUP on Windows): key is the toolkit's name of a key
 ** that is also the system's (FL_Enter, FL_KP_Enter, FL_Escape, FL_Tab,
-** FL_Up, FL_Down). With shift, as if Shift were held: false when the
+** FL_Up, FL_Down, ' '). With shift, as if Shift were held: false when the
 ** system cannot send that (Windows reads Shift from the keyboard itself). */
 bool send_key(Fl_Window *window, int key, bool shift = false);
 
