@@ -8,24 +8,9 @@
 # the driver page's outcome.
 set -uo pipefail
 
-title="Tolvexkit 1.01 Installer"
-"$@" &
-app=$!
-trap 'kill "$app" 2>/dev/null || true' EXIT
-
 fail() { echo "drive_driver_page: $*" >&2; exit 90; }
-
-win=""
-for _ in $(seq 300); do
-  win=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) && [ -n "$win" ] && break
-  kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "the window \"$title\" did not appear"
-sleep 1.5  # the first page drawn
-
-eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; }
+# shellcheck source=start_window.sh
+. "$(dirname "$0")/start_window.sh"
 header() { import -window root -crop "400x60+$X+$Y" +repage rgb:- | md5sum; }
 
 welcome=$(header)

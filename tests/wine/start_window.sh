@@ -1,0 +1,21 @@
+# Sourced by the Wine stage's window drivers: starts the program given as
+# "$@" in the background (app, ended when the driver exits), waits for its
+# window (win) and its first drawing, and reads the window's place (X, Y,
+# WIDTH, HEIGHT) for click <x> <y> [seconds]. The driver defines fail
+# first; it is called when the window never comes.
+title="Tolvexkit 1.01 Installer"
+"$@" &
+app=$!
+trap 'kill "$app" 2>/dev/null || true' EXIT
+
+win=""
+for _ in $(seq 300); do
+  win=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) && [ -n "$win" ] && break
+  kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "the window \"$title\" did not appear"
+sleep 1.5  # the first page drawn
+
+eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; }
