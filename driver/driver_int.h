@@ -67,6 +67,12 @@ int is_signature_refusal(unsigned long code);
 ** other text. */
 const char *device_list_id(const char *text);
 
+/* Calls each(id, context) for the identifier of every [DeviceList] line of
+** the INF at path, in file order; -1 when the INF cannot be opened. The
+** identifier lives only for the call. */
+int each_device_list_id(const char *path, void (*each)(const char *id, void *context),
+                        void *context);
+
 /* 1 for a Windows whose own driver binds communication-class USB serial
 ** devices (Windows 10 and later), else 0. */
 int windows_has_class_driver(unsigned major, unsigned minor);

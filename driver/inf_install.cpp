@@ -23,7 +23,6 @@
 
 void *main_window_handle;
 
-static char line_text[INF_TEXT_SIZE];
 static char property[DEVICE_PROPERTY_SIZE];
 
 int multi_sz_contains(const char *list, size_t size, const char *id) {
@@ -117,20 +116,20 @@ int update_all_drivers(void) {
   return sum;
 }
 
+struct DeviceUpdate {
+  const char *path;
+  int sum;
+};
+
+static void update_listed_id(const char *id, void *context) {
+  DeviceUpdate *update = (DeviceUpdate *)context;
+  update->sum += update_devices_for_id(update->path, id);
+}
+
 int update_inf_devices(const char *path) {
-  void *inf = plat_inf_open(path);
-  if (!inf) return 0;
-  int sum = 0;
-  PlatInfLine line;
-  for (int found = plat_inf_first_line(inf, "DeviceList", &line); found == 0;
-       found = plat_inf_next_line(&line)) {
-    size_t len = 0;
-    if (plat_inf_line_text(&line, line_text, sizeof line_text, &len) != 0) continue;
-    const char *id = device_list_id(line_text);
-    if (id) sum += update_devices_for_id(path, id);
-  }
-  plat_inf_close(inf);
-  return sum;
+  DeviceUpdate update = {path, 0};
+  each_device_list_id(path, update_listed_id, &update);
+  return update.sum;
 }
 
 /* Flags the device when its identifiers of that kind list id. */

@@ -45,23 +45,37 @@ int is_class_driver_id(const char *id) {
 
 static char line_text[INF_TEXT_SIZE];
 
-/* 1 when the INF lists at least one identifier and each is served. */
-static int ids_served(const char *path) {
+int each_device_list_id(const char *path, void (*each)(const char *id, void *context),
+                        void *context) {
   void *inf = plat_inf_open(path);
-  if (!inf) return 0;
-  int ids = 0, served = 0;
+  if (!inf) return -1;
   PlatInfLine line;
   for (int found = plat_inf_first_line(inf, "DeviceList", &line); found == 0;
        found = plat_inf_next_line(&line)) {
     size_t len = 0;
     if (plat_inf_line_text(&line, line_text, sizeof line_text, &len) != 0) continue;
     const char *id = device_list_id(line_text);
-    if (!id) continue;
-    ids++;
-    served += is_class_driver_id(id);
+    if (id) each(id, context);
   }
   plat_inf_close(inf);
-  return ids > 0 && served == ids ? 1 : 0;
+  return 0;
+}
+
+struct ServedCount {
+  int ids, served;
+};
+
+static void count_served(const char *id, void *context) {
+  ServedCount *count = (ServedCount *)context;
+  count->ids++;
+  count->served += is_class_driver_id(id);
+}
+
+/* 1 when the INF lists at least one identifier and each is served. */
+static int ids_served(const char *path) {
+  ServedCount count = {0, 0};
+  if (each_device_list_id(path, count_served, &count) != 0) return 0;
+  return count.ids > 0 && count.served == count.ids ? 1 : 0;
 }
 
 int infs_served_by_system_driver(void) {
