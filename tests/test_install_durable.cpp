@@ -134,7 +134,9 @@ int check_trace(const std::vector<Call> &calls, bool every_one_replaces) {
       if ((calls[j].name == "fsync" || calls[j].name == "fdatasync") &&
           first_number(calls[j].args) == temp_fd)
         flushed = true;
-    if (every_one_replaces) EXPECT_TRUE(flushed) << "replaced by an unflushed file: " << c.args;
+    if (every_one_replaces) {
+      EXPECT_TRUE(flushed) << "replaced by an unflushed file: " << c.args;
+    }
     EXPECT_TRUE(flushed || last_syncfs > i) << "never flushed: " << c.args;
     bool list_or_jar = c.args.find("\"boards.txt\"") != std::string::npos ||
                        c.args.find("\"pde.jar\"") != std::string::npos;
@@ -270,7 +272,9 @@ TEST(TwoInstallers, TheSecondSaysTheFolderIsBusy) {
     EXPECT_EQ(installed + busy, 2u) << both;
     EXPECT_GE(installed, 1u) << both;
     std::map<std::string, std::string> view = install_view(d);
-    if (installed == 1) EXPECT_TRUE(view == want) << both;
+    if (installed == 1) {
+      EXPECT_TRUE(view == want) << both;
+    }
     EXPECT_FALSE(exists(d + LOCK_NAME));
   }
 #endif
@@ -372,11 +376,13 @@ TEST(NothingBlocks, AFifoIsNamedNotOpened) {
 
 /* ---- a running IDE ----------------------------------------------------- */
 
+#ifdef HOLD_FILE
 bool wait_for(const std::string &path) {
   for (int i = 0; i < 600 && !exists(path); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return exists(path);
 }
+#endif
 
 /* On Windows a running IDE holds lib/pde.jar open without delete sharing:
 ** the check before writing names it with the system's reason and the
@@ -510,8 +516,9 @@ TEST_F(Confined, LinksBelowTheFolderStopTheRunAndAreNamed) {
     EXPECT_EQ(tree_files(outside), before);
     EXPECT_TRUE(is_link(link_at));
     for (const std::string &rel : tree_list(dir)) /* the links themselves not read */
-      if (rel.back() != '/' && !is_link(dir + rel))
+      if (rel.back() != '/' && !is_link(dir + rel)) {
         EXPECT_EQ(read_file(dir + rel).find("secret=1"), std::string::npos) << rel;
+      }
   }
 }
 
