@@ -681,19 +681,7 @@ TEST_F(DriverPage, ALongPathInTheFailureTextWrapsAndScrolls) {
   EXPECT_EQ(v->y(), 92);
   EXPECT_EQ(v->w(), 436);
   EXPECT_EQ(v->h(), 152);
-  fl_font(v->textfont(), v->textsize());
-  int line_height = fl_height();
-  for (int pos = 0; pos < (int)text.size(); pos++) {
-    if (text[pos] == '\n') continue;
-    v->insert_position(pos);
-    v->show_insert_position();
-    int x = 0, y = 0;
-    ASSERT_TRUE(v->position_to_xy(pos, &x, &y)) << "character " << pos << " cannot be shown";
-    ASSERT_GE(x, v->x()) << pos;
-    ASSERT_LT(x + (int)fl_width(text[pos]), v->x() + v->w()) << "character " << pos << " is cut off";
-    ASSERT_GE(y, v->y()) << pos;
-    ASSERT_LE(y + line_height, v->y() + v->h()) << pos;
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_every_character_shown(v, text));
   /* Another outcome gives the box back. */
   click_widget(driver_back);
   std::filesystem::remove(system.root + "inf");

@@ -667,17 +667,7 @@ TEST(InstallPage, EveryLineOfTheLongestFailureTextCanBeRead) {
   EXPECT_GT(lines * line_height, v->h()) << "the text fits without scrolling";
   EXPECT_GE(lines, 13);
 
-  for (int pos = 0; pos < (int)text.size(); pos++) {
-    if (text[pos] == '\n') continue;
-    v->insert_position(pos);
-    v->show_insert_position();
-    int x = 0, y = 0;
-    ASSERT_TRUE(v->position_to_xy(pos, &x, &y)) << "character " << pos << " cannot be shown";
-    ASSERT_GE(x, v->x()) << pos;
-    ASSERT_LT(x + (int)fl_width(text[pos]), v->x() + v->w()) << "character " << pos << " is cut off";
-    ASSERT_GE(y, v->y()) << pos;
-    ASSERT_LE(y + line_height, v->y() + v->h()) << pos;
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_every_character_shown(v, text));
   plat_effective_uid = saved_uid;
 }
 

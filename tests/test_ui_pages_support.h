@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include <gtest/gtest.h>
 /* after gtest: Xlib's macros (None, Bool) clash with its names */
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <FL/Fl_Text_Display.H>
 
 #include "test_support.h"
 #include "ui_int.h"
@@ -26,6 +28,26 @@
 /* Lets the event loop draw and run due timeouts for a moment. */
 inline void settle(void) {
   for (int i = 0; i < 5; i++) Fl::wait(0.01);
+}
+
+/* Every character of text, shown in the read-only area v, can be scrolled
+** into view whole: none lies outside the area or is cut off at its right
+** edge (texts without blanks must wrap anywhere). Line feeds are not drawn
+** and not asked for. */
+inline void expect_every_character_shown(Fl_Text_Display *v, const std::string &text) {
+  fl_font(v->textfont(), v->textsize());
+  int line_height = fl_height();
+  for (int pos = 0; pos < (int)text.size(); pos++) {
+    if (text[pos] == '\n') continue;
+    v->insert_position(pos);
+    v->show_insert_position();
+    int x = 0, y = 0;
+    ASSERT_TRUE(v->position_to_xy(pos, &x, &y)) << "character " << pos << " cannot be shown";
+    ASSERT_GE(x, v->x()) << pos;
+    ASSERT_LT(x + (int)fl_width(text[pos]), v->x() + v->w()) << "character " << pos << " is cut off";
+    ASSERT_GE(y, v->y()) << pos;
+    ASSERT_LE(y + line_height, v->y() + v->h()) << pos;
+  }
 }
 
 /* Runs the event loop until done() holds or seconds have passed; true when
