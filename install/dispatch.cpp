@@ -286,10 +286,12 @@ unsigned long long install_bytes_needed(void) {
   return n;
 }
 
-int install_longest_path(char *longest, size_t size) {
-  if (version_prefix_len <= 0) return -1;
+/* The longest path of the detected release, by a walk of the whole table
+** (-1 when a location is missing). */
+static int walk_longest_path(char *longest, size_t size) {
   long best = -1;
   char path[PATH_SIZE];
+  longest[0] = '\0';
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     EntryPlace p = place_entry(i);
     if (p.action == ACTION_SKIP) continue;
@@ -299,10 +301,28 @@ int install_longest_path(char *longest, size_t size) {
     size_t n = action_path(p, folder, path);
     if ((long)n <= best) continue;
     best = (long)n;
-    if (longest && size) copy_bounded(longest, size, path);
+    copy_bounded(longest, size, path);
   }
-  if (best < 0 && longest && size) longest[0] = '\0';
   return best < 0 ? 0 : (int)best;
+}
+
+/* The answer depends on the release alone (names and locations are the
+** payload's), so the walk runs once per release, not on every click of
+** the folder page that asks. */
+static struct {
+  char release[VERSION_PREFIX_SIZE];
+  int length;
+  char path[PATH_SIZE];
+} longest_known;
+
+int install_longest_path(char *longest, size_t size) {
+  if (version_prefix_len <= 0) return -1;
+  if (!longest_known.release[0] || strcmp(longest_known.release, version_prefix) != 0) {
+    longest_known.length = walk_longest_path(longest_known.path, sizeof longest_known.path);
+    copy_bounded(longest_known.release, sizeof longest_known.release, version_prefix);
+  }
+  if (longest && size) copy_bounded(longest, size, longest_known.length < 0 ? "" : longest_known.path);
+  return longest_known.length;
 }
 
 int install_path_overflow(const char *arduino_dir) {
