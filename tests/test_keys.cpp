@@ -439,16 +439,10 @@ TEST(LibraryKeys, SpaceTicksAndUnticksTheCurrentLibrary) {
 
 const char ENDING_CASE[] = "TOLVEX_TEST_KEYS_ENDING";
 
-std::string ending_case(void) {
-  std::string which;
-  support::get_env(ENDING_CASE, &which);
-  return which;
-}
+std::string ending_case(void) { return support::this_run_case(ENDING_CASE); }
 
 int status_of_ending(const std::string &which) {
-  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-  return support::run_this_test(std::string(test->test_suite_name()) + "." + test->name(),
-                                ENDING_CASE, which);
+  return support::run_current_test(ENDING_CASE, which);
 }
 
 /* Where Cancel (Done) is active, Escape ends the program with status 0 as

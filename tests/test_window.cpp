@@ -510,18 +510,12 @@ TEST(Navigation, FinishPageOffersOnlyDone) {
 const char ENDING_CASE[] = "TOLVEX_TEST_ENDING";
 
 /* The case this run is to end by; "" in the first run. */
-std::string ending_case(void) {
-  std::string which;
-  support::get_env(ENDING_CASE, &which);
-  return which;
-}
+std::string ending_case(void) { return support::this_run_case(ENDING_CASE); }
 
 /* The exit status of this program run again on the current test to end
 ** by the case which. */
 int status_of_ending(const std::string &which) {
-  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-  return support::run_this_test(std::string(test->test_suite_name()) + "." + test->name(),
-                                ENDING_CASE, which);
+  return support::run_current_test(ENDING_CASE, which);
 }
 
 void never_fires(void *) { std::_Exit(3); }

@@ -271,6 +271,19 @@ int run_this_test(const std::string &filter, const char *case_variable,
   return fs::exists(reached, ec) ? status : -1;
 }
 
+int run_current_test(const char *case_variable, const std::string &case_value) {
+  const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return -1;
+  return run_this_test(std::string(test->test_suite_name()) + "." + test->name(), case_variable,
+                       case_value);
+}
+
+std::string this_run_case(const char *case_variable) {
+  std::string value;
+  get_env(case_variable, &value);
+  return value;
+}
+
 void reached_case(void) {
   std::string reached;
   if (get_env(REACHED_VARIABLE, &reached)) write_file(reached, "");

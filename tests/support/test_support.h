@@ -156,6 +156,13 @@ int run_this_test(const std::string &filter, const char *case_variable,
                   const std::string &case_value);
 void reached_case(void);
 
+/* run_this_test on the test now running. */
+int run_current_test(const char *case_variable, const std::string &case_value);
+
+/* The case this run was started for (case_variable's value); "" in the
+** first run, which starts the others. */
+std::string this_run_case(const char *case_variable);
+
 }  // namespace support
 
 #endif
