@@ -21,10 +21,4 @@ driver=$(header)
 click 305 336 3            # driver: Next
 [ "$(header)" != "$driver" ] || fail "the driver page did not go on"
 click 435 336 0            # folder: Cancel
-for _ in $(seq 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "Cancel did not end the program"
-trap - EXIT
-wait "$app"
+wait_for_end Cancel

@@ -55,10 +55,4 @@ echo "install-seconds $(echo "$finished - $start" | bc -l)"
 sleep 0.5
 shot finish.png
 click $WIZARD_CANCEL 0     # finish: Done
-for _ in $(seq 100); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "Done did not end the program"
-trap - EXIT
-wait "$app"
+wait_for_end Done

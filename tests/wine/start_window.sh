@@ -19,3 +19,15 @@ sleep 1.5  # the first page drawn
 
 eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; }
+
+# After the click that ends the program: waits up to 10 s for it to end,
+# else fails with "<what> did not end the program"; then its status.
+wait_for_end() {
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app" 2>/dev/null && fail "$1 did not end the program"
+  trap - EXIT
+  wait "$app"
+}
