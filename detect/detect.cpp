@@ -79,9 +79,21 @@ zip_t *open_archive(OpenArchive *open, const char *path) {
   if (open->tried && strcmp(open->path, path) == 0) return open->archive;
   close_archive(open);
   copy_bounded(open->path, sizeof open->path, path);
-  int error = 0;
-  open->archive = zip_open(path, ZIP_CHECKCONS | ZIP_RDONLY, &error);
   open->tried = true;
+  /* Opened through the layer, which refuses what is not a regular file
+  ** without waiting on it (libzip's own open would wait on a FIFO). */
+  FILE *file = plat_open_read(path);
+  if (!file) return nullptr;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *source = zip_source_filep_create(file, 0, -1, &error);
+  if (!source) {
+    fclose(file);
+  } else {
+    open->archive = zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+    if (!open->archive) zip_source_free(source); /* closes the file */
+  }
+  zip_error_fini(&error);
   return open->archive;
 }
 

@@ -37,7 +37,8 @@ long plat_read_start(const char *path, char *buf, size_t size);
 /* Moves from over to, replacing to in one step where the system allows. */
 int plat_replace_file(const char *from, const char *to);
 
-/* Opens a file for binary reading. Null on failure. */
+/* Opens a regular file for binary reading. Null on failure, and for a
+** FIFO, a device or a folder, which it never waits on. */
 FILE *plat_open_read(const char *path);
 
 /* Copies the user's Documents folder, as the system reports it, into buf.

@@ -60,7 +60,23 @@ int plat_replace_file(const char *from, const char *to) {
   return rename(from, to) == 0 ? 0 : -1;
 }
 
-FILE *plat_open_read(const char *path) { return fopen(path, "rb"); }
+/* Opened without blocking, so a FIFO or a device at path is refused
+** instead of waited on; blocking reads again once it is known regular. */
+FILE *plat_open_read(const char *path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return NULL;
+  struct stat st;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EINVAL;
+    return NULL;
+  }
+  FILE *f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
 
 int plat_documents_folder(char *buf, size_t size) {
   const char *home = getenv("HOME");

@@ -523,6 +523,22 @@ TEST(ClassifyFolder, MarksThatAreNoRegularFileAreAbsentAndNeverWaitedFor) {
   EXPECT_STREQ(facts.release_line, "");
 }
 
+/* A FIFO where a tested file or the jar goes is no file: detection says
+** so at once instead of waiting for a writer that never comes (the folder
+** page runs it on every click). */
+TEST(DetectVersion, AFifoAtATestedFileOrTheJarIsNeverWaitedFor) {
+  SKIP_ON_WINDOWS("makes FIFOs with coreutils mkfifo");
+  for (const char *tested : {"lib/pde.jar", "lib/core.jar"}) {
+    SCOPED_TRACE(tested);
+    std::string dir = make_ide("1.0-rc2", "stock");
+    ASSERT_EQ(detect_version(dir.c_str()), 1);
+    fs::remove(dir + tested);
+    ASSERT_EQ(support::run_command("mkfifo " + support::quote_arg(dir + tested)), 0);
+    EXPECT_EQ(detect_version(dir.c_str()), 0);
+    EXPECT_EQ(version_prefix_len, 0);
+  }
+}
+
 TEST(FirstTextLine, EndsAtControlsAndCutsWholeCharacters) {
   struct Case {
     std::string text;
