@@ -25,6 +25,18 @@ if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
   chmod 644 "$scratch/xauthority"
   export XAUTHORITY="$scratch/xauthority"
 fi
+# A sanitized build reads its leak suppressions as that user too: a copy
+# it can read, for the checkout may be private to root.
+case "${LSAN_OPTIONS:-}" in
+*suppressions=*)
+  supp=${LSAN_OPTIONS#*suppressions=}
+  supp=${supp%%:*}
+  cp "$supp" "$scratch/lsan.supp"
+  chmod 644 "$scratch/lsan.supp"
+  LSAN_OPTIONS=$(printf '%s' "$LSAN_OPTIONS" | sed "s|suppressions=[^:]*|suppressions=$scratch/lsan.supp|")
+  export LSAN_OPTIONS
+  ;;
+esac
 cd "$scratch/tmp"
 status=0
 TMPDIR="$scratch/tmp" HOME="$scratch/tmp" TOLVEX_EXPECT_USER=nobody \
