@@ -249,13 +249,13 @@ bool install_pending(void) {
 
 /* ---- the body as built ------------------------------------------------ */
 
-TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
+TEST(InstallPage, BodyAsBuiltBeforeTheFooterRule) {
   ASSERT_EQ(install_page->children(), 13);
-  EXPECT_EQ(install_page->child(5)->box(), FL_THIN_DOWN_BOX);  /* footer rule */
-  EXPECT_EQ(install_page->child(6), install_caption);
-  EXPECT_EQ(install_page->child(7), install_progress);
-  EXPECT_EQ(install_page->child(8), install_status);
-  EXPECT_EQ(install_page->child(9), install_error_view);
+  EXPECT_EQ(install_page->child(5), install_caption);
+  EXPECT_EQ(install_page->child(6), install_progress);
+  EXPECT_EQ(install_page->child(7), install_status);
+  EXPECT_EQ(install_page->child(8), install_error_view);
+  EXPECT_EQ(install_page->child(9)->box(), FL_THIN_DOWN_BOX);  /* footer rule */
   EXPECT_EQ(install_page->child(10), install_back);
 
   /* The caption is measured for the longest text it will need. */
@@ -271,7 +271,7 @@ TEST(InstallPage, BodyAsBuiltAfterTheFooterRule) {
   EXPECT_EQ(install_caption->labelsize(), 16);
   EXPECT_EQ(install_caption->align(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
-  EXPECT_NE(dynamic_cast<Fl_Progress *>(install_page->child(7)), nullptr);
+  EXPECT_NE(dynamic_cast<Fl_Progress *>(install_page->child(6)), nullptr);
   EXPECT_EQ(install_progress->x(), 64);
   EXPECT_EQ(install_progress->y(), 105);
   EXPECT_EQ(install_progress->w(), 372);

@@ -448,8 +448,6 @@ int status_of_ending(const std::string &which) {
 /* Where Cancel (Done) is active, Escape ends the program with status 0 as
 ** it does, each page in a run of its own. */
 TEST(Escape, EndsTheProgramWhereCancelIsActive) {
-  Fl_Group **const pages[] = {&welcome_page, &driver_page, &folder_page,
-                              &library_page, &install_page, &finish_page};
   const std::string which = ending_case();
   for (int n = 0; n < PAGE_COUNT; n++) {
     SCOPED_TRACE(n);
@@ -459,7 +457,7 @@ TEST(Escape, EndsTheProgramWhereCancelIsActive) {
     }
     if (which != std::to_string(n)) continue;
     ASSERT_TRUE(driver_checked_now());
-    wizard->value(*pages[n]);
+    wizard->value(*wizard_pages[n].page);
     ASSERT_TRUE(page_cancel_button[n]->active());
     support::reached_case();
     key(FL_Escape);

@@ -183,7 +183,7 @@ Fl_Callback *const no_handler = Fl_Widget::default_callback;
 
 /* ---- window, wizard and pages ----------------------------------------- */
 
-TEST(MainWindow, HoldsOnlyTheWizardWithSixPagesInOrder) {
+TEST(MainWindow, HoldsOnlyTheWizardWithTheTablesPagesInOrder) {
   EXPECT_EQ(main_window->w(), 500);
   EXPECT_EQ(main_window->h(), 360);
   EXPECT_STREQ(main_window->label(), "Tolvexkit 1.01 Installer");
@@ -194,10 +194,13 @@ TEST(MainWindow, HoldsOnlyTheWizardWithSixPagesInOrder) {
   EXPECT_EQ(wizard->w(), 500);
   EXPECT_EQ(wizard->h(), 360);
   EXPECT_EQ(wizard->label(), nullptr);
-  Fl_Group *const pages[] = {welcome_page, driver_page, folder_page,
+  Fl_Group *const named[] = {welcome_page, driver_page, folder_page,
                              library_page, install_page, finish_page};
-  ASSERT_EQ(wizard->children(), 6);
-  for (int i = 0; i < 6; i++) {
+  Fl_Group *pages[PAGE_COUNT];
+  for (int i = 0; i < PAGE_COUNT; i++) pages[i] = *wizard_pages[i].page;
+  for (int i = 0; i < 6; i++) EXPECT_EQ(pages[i], named[i]) << "the install's pages come first";
+  ASSERT_EQ(wizard->children(), PAGE_COUNT);
+  for (int i = 0; i < PAGE_COUNT; i++) {
     SCOPED_TRACE("page " + std::to_string(i));
     ASSERT_NE(pages[i], nullptr);
     EXPECT_EQ(wizard->child(i), pages[i]);
@@ -284,20 +287,21 @@ void check_children(Fl_Group *page, int first, const std::vector<Expected> &rows
 /* The frame of the folder, library and install pages: the header first,
 ** the footer rule and buttons last (the install page's rule comes before
 ** its body). The bodies have tests of their own. */
+/* Every inner page from its row: the header first, the body, the footer
+** rule, then Back, Cancel's place and Next's place. */
 TEST(Pages, InnerPageFrames) {
   struct Frame {
     Fl_Group *page;
     const char *title, *subtitle;
-    bool rule_before_body;
     Expected second, third;
   };
   const Frame frames[] = {
       {folder_page, "Select Arduino Folder", "Choose Arduino location to install Tolvexkit",
-       false, footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, false)},
-      {library_page, "Libraries to Install", "Choose additional libraries install", false,
+       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, false)},
+      {library_page, "Libraries to Install", "Choose additional libraries install",
        footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true)},
-      {install_page, "Copy Files To Arduino Folder", "Click install to begin", true,
-       footer(260, "Install", on_install, true), footer(390, "Cancel", on_cancel, true)},
+      {install_page, "Copy Files To Arduino Folder", "Click install to begin",
+       footer(390, "Cancel", on_cancel, true), footer(260, "Install", on_install, true)},
   };
   for (const Frame &f : frames) {
     SCOPED_TRACE(f.title);
@@ -307,22 +311,23 @@ TEST(Pages, InnerPageFrames) {
     std::vector<Expected> buttons = {footer(160, "Back", on_back, true), f.second, f.third};
     int n = f.page->children();
     check_children(f.page, n - 3, buttons);
-    check_children(f.page, f.rule_before_body ? 5 : n - 4, {footer_rule()});
+    check_children(f.page, n - 4, {footer_rule()});
   }
   EXPECT_EQ(folder_next, folder_page->child(folder_page->children() - 1));
   int n = install_page->children();
   EXPECT_EQ(install_back, install_page->child(n - 3));
-  EXPECT_EQ(install_button, install_page->child(n - 2));
-  EXPECT_EQ(install_cancel, install_page->child(n - 1));
+  EXPECT_EQ(install_cancel, install_page->child(n - 2));
+  EXPECT_EQ(install_button, install_page->child(n - 1));
 }
 
 TEST(Pages, FinishPageAsBuilt) {
-  std::vector<Expected> rows = {picture(FL_NO_BOX, 5, 65, 490, 242)};
+  std::vector<Expected> rows;
   add_header(&rows, "Finished", "All files were installed");
+  rows.push_back(picture(FL_NO_BOX, 5, 65, 490, 242));
   rows.push_back(footer_rule());
   rows.push_back(footer(160, "Back", on_back, false));
-  rows.push_back(footer(260, "Next", no_handler, false));
   rows.push_back(footer(390, "Done", on_cancel, true));
+  rows.push_back(footer(260, "Next", no_handler, false));
   check_page(finish_page, rows);
 }
 
@@ -424,32 +429,74 @@ TEST(Showing, StartsOnTheWelcomePageWithItsHandle) {
 
 /* ---- navigation and the driver check timeout ------------------------------ */
 
-/* Next and Back between every two pages up to the install page, in the
-** wizard's order: the move arms the check exactly when it arrives on the
-** driver page, from either side. */
-TEST(Navigation, OnlyEntriesIntoTheDriverPageArmTheCheck) {
+/* Next and Back of every page of the table, where they lead: each move
+** lands where the table says and arms the check exactly when it arrives on
+** the driver page, from either side. */
+TEST(Navigation, NextAndBackFollowTheTableAndOnlyTheDriverPageArmsTheCheck) {
   int arming_moves = 0;
-  for (int i = 0; i + 2 < wizard->children(); i++) {
-    Fl_Group *page = wizard->child(i)->as_group(), *next = wizard->child(i + 1)->as_group();
+  for (int i = 0; i < PAGE_COUNT; i++) {
+    const WizardPage &row = wizard_pages[i];
     struct Move {
-      Fl_Group *from;
       Fl_Callback *handler;
-      Fl_Group *to;
+      int to;
     };
-    for (const Move &m : {Move{page, on_next, next}, Move{next, on_back, page}}) {
-      SCOPED_TRACE(std::string(m.handler == on_next ? "Next" : "Back") + " on page " +
-                   std::to_string(wizard->find(m.from)));
+    for (const Move &m : {Move{on_next, row.next_page}, Move{on_back, row.back_page}}) {
+      if (m.to == PAGE_NONE) continue;
+      SCOPED_TRACE(std::string(m.handler == on_next ? "Next" : "Back") + " on page " + row.name);
       Fl::remove_timeout(on_driver_check);
-      wizard->value(m.from);
+      wizard->value(*row.page);
       m.handler(nullptr, nullptr);
-      EXPECT_EQ(wizard->value(), m.to);
-      EXPECT_EQ(Fl::has_timeout(on_driver_check) != 0, m.to == driver_page);
-      arming_moves += m.to == driver_page;
+      EXPECT_EQ(wizard->value(), *wizard_pages[m.to].page);
+      EXPECT_EQ(Fl::has_timeout(on_driver_check) != 0, m.to == PAGE_DRIVER);
+      arming_moves += m.to == PAGE_DRIVER;
     }
   }
   EXPECT_EQ(arming_moves, 2) << "the driver page is entered from both sides";
   Fl::remove_timeout(on_driver_check);
   wizard->value(welcome_page);
+}
+
+/* The click path the scripts that drive the window follow, as the build
+** prints it: each place hits the button the table gives every page there,
+** and the pages listed are those Next leads through from the welcome page
+** to the finish page. */
+TEST(Navigation, PrintedClickPathHitsTheTablesButtons) {
+  std::string out;
+  ASSERT_EQ(support::run_command("\"" WIZARD_PATH_TABLE "\"", &out), 0);
+  auto point = [&](const char *name, int *x, int *y) {
+    std::string key = std::string(name) + "=\"";
+    size_t at = out.find(key);
+    return at != std::string::npos && sscanf(out.c_str() + at + key.size(), "%d %d", x, y) == 2;
+  };
+  int nx, ny, cx, cy, bx, by;
+  ASSERT_TRUE(point("WIZARD_NEXT", &nx, &ny)) << out;
+  ASSERT_TRUE(point("WIZARD_CANCEL", &cx, &cy)) << out;
+  ASSERT_TRUE(point("WIZARD_BACK", &bx, &by)) << out;
+  /* The button a click there meets: the last made, as drawn on top. */
+  auto button_under = [](Fl_Group *page, int x, int y) -> Fl_Button * {
+    Fl_Button *found = nullptr;
+    for (int c = 0; c < page->children(); c++) {
+      Fl_Widget *w = page->child(c);
+      if (x >= w->x() && x < w->x() + w->w() && y >= w->y() && y < w->y() + w->h() &&
+          dynamic_cast<Fl_Button *>(w))
+        found = static_cast<Fl_Button *>(w);
+    }
+    return found;
+  };
+  std::string path;
+  for (int i = 0; i < PAGE_COUNT; i++) {
+    SCOPED_TRACE(wizard_pages[i].name);
+    Fl_Group *page = *wizard_pages[i].page;
+    EXPECT_EQ(button_under(page, nx, ny), page_default_button[i]);
+    EXPECT_EQ(button_under(page, cx, cy), page_cancel_button[i]);
+    Fl_Button *back = button_under(page, bx, by);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->label(), "Back");
+  }
+  for (int p = PAGE_WELCOME; p != PAGE_NONE; p = wizard_pages[p].next_page)
+    path += std::string(path.empty() ? "" : " ") + wizard_pages[p].name;
+  EXPECT_NE(out.find("WIZARD_PAGES=\"" + path + "\"\n"), std::string::npos) << out;
+  EXPECT_EQ(path.substr(path.rfind(' ') + 1), "finish");
 }
 
 /* Runs the event loop until the driver check has fired (at most 30 s). */
@@ -530,23 +577,13 @@ void never_fires(void *) { std::_Exit(3); }
 }
 
 TEST(Ending, CancelAndDoneExitAtOnceWithStatusZero) {
-  struct Case {
-    Fl_Group **page;
-    int child;
-    const char *label;
-  };
-  const Case cases[] = {
-      {&welcome_page, 12, "Cancel"}, {&driver_page, 8, "Cancel"},
-      {&folder_page, -2, "Cancel"},  {&library_page, -2, "Cancel"},
-      {&install_page, -1, "Cancel"}, {&finish_page, 9, "Done"},
-  };
   const std::string which = ending_case();
-  for (size_t n = 0; n < sizeof cases / sizeof cases[0]; n++) {
-    const Case &c = cases[n];
-    int index = c.child < 0 ? (*c.page)->children() + c.child : c.child;
-    Fl_Widget *button = (*c.page)->child(index);
-    SCOPED_TRACE(std::to_string(c.child) + " " + c.label);
-    ASSERT_STREQ(button->label(), c.label);
+  for (int n = 0; n < PAGE_COUNT; n++) {
+    Fl_Widget *button = page_cancel_button[n];
+    SCOPED_TRACE(wizard_pages[n].name);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ((*wizard_pages[n].page)->find(button) < (*wizard_pages[n].page)->children(), true);
+    ASSERT_STREQ(button->label(), wizard_pages[n].cancel_label);
     if (which == std::to_string(n)) end_by_callback(button);
     if (which.empty()) {
       EXPECT_EQ(status_of_ending(std::to_string(n)), 0);

@@ -3,6 +3,13 @@
 add_executable(test_window test_window.cpp)
 target_link_libraries(test_window PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
   GTest::gtest_main)
+# The click path the build prints from the pages' table (a host program).
+if(NOT CMAKE_CROSSCOMPILING)
+  target_compile_definitions(test_window PRIVATE WIZARD_PATH_TABLE="$<TARGET_FILE:wizard_path_table>")
+  add_dependencies(test_window wizard_path_table)
+else()
+  target_compile_definitions(test_window PRIVATE WIZARD_PATH_TABLE="")
+endif()
 tolvex_discover_tests(test_window)
 
 # The supported versions line against payloads whose release names run

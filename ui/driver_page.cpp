@@ -115,7 +115,7 @@ void build_driver_body(void) {
 }
 
 static Fl_Button *make_hidden_button(int x, int w, const char *label, Fl_Callback *handler) {
-  Fl_Button *button = new Fl_Button(x, 260, w, 26, label);
+  Fl_Button *button = new Fl_Button(x, DRIVER_BUTTON_Y, w, DRIVER_BUTTON_H, label);
   button->callback(handler);
   button->deactivate();
   button->hide();
@@ -123,9 +123,9 @@ static Fl_Button *make_hidden_button(int x, int w, const char *label, Fl_Callbac
 }
 
 void build_driver_buttons(void) {
-  skip_driver_button = make_hidden_button(320, 150, "Skip Driver Install", on_skip_driver);
-  update_driver_button = make_hidden_button(30, 120, "Update Driver", on_update_driver);
-  driver_progress = new Fl_Progress(32, 260, 436, 26, nullptr);
+  skip_driver_button = make_hidden_button(SKIP_DRIVER_X, SKIP_DRIVER_W, "Skip Driver Install", on_skip_driver);
+  update_driver_button = make_hidden_button(UPDATE_DRIVER_X, UPDATE_DRIVER_W, "Update Driver", on_update_driver);
+  driver_progress = new Fl_Progress(32, DRIVER_BUTTON_Y, 436, DRIVER_BUTTON_H, nullptr);
   driver_progress->color(FL_WHITE, fl_rgb_color(150, 190, 235));
   driver_progress->hide();
   /* In the message box's place for a failure: a long path has no blank
@@ -365,14 +365,14 @@ void on_driver_install(Fl_Widget *, void *) {
     return;
   }
   driver_ok = 1;
-  wizard->next();
+  on_next(nullptr, nullptr);
 }
 
 void on_skip_driver(Fl_Widget *, void *) {
   if (work_running) return;
   activate_footer();
   driver_next->callback(on_next);
-  wizard->next();
+  on_next(nullptr, nullptr);
 }
 
 void on_update_driver(Fl_Widget *, void *) {

@@ -147,7 +147,7 @@ static void end_run(void) {
 
 void install_done(void *) {
   end_run();
-  wizard->next();
+  on_next(nullptr, nullptr);
   install_progress->value(0);
 }
 

@@ -31,11 +31,6 @@ namespace {
 
 enum { MOST_WIDGETS = 64 };
 
-int shown_page(void) {
-  int page = wizard->find(wizard->value());
-  return page < PAGE_COUNT ? page : -1;
-}
-
 bool usable(Fl_Widget *w) { return w && w->visible() && w->active(); }
 
 /* Reading order: by top edge, then by left edge. */

@@ -1,8 +1,8 @@
 /*
-** The wizard's parts behind ui.h, for ui/ and the window tests: the six
-** pages' widgets, the navigation and page handlers and the timeouts that
-** run the long work, page by page, and at the end the seams the tests
-** put their stand-ins into. All widgets live until the process ends.
+** The wizard's parts behind ui.h, for ui/ and the window tests: the
+** table of the pages and their widgets, the navigation and page
+** handlers and the timeouts that run the long work, page by page, and at
+** the end the seams the tests put their stand-ins into. All widgets live until the process ends.
 */
 #ifndef TOLVEX_UI_INT_H
 #define TOLVEX_UI_INT_H
@@ -20,10 +20,41 @@ extern Fl_Button *driver_back, *driver_cancel, *driver_next;
 extern Fl_Button *folder_next;
 extern Fl_Button *install_back, *install_button, *install_cancel;
 
+/* ---- the pages' table --------------------------------------------- */
+
+/* The pages in wizard order; each row of wizard_pages says what the page
+** shows and where its footer leads. The table alone decides the page
+** count, the buttons Enter and Escape press, where Next and Back go, and
+** the click path the scripts that drive the window follow
+** (wizard_path_table prints it). */
+enum PageId { PAGE_WELCOME, PAGE_DRIVER, PAGE_FOLDER, PAGE_LIBRARIES, PAGE_INSTALL,
+              PAGE_FINISH, PAGE_COUNT, PAGE_NONE = -1 };
+
+struct WizardPage {
+  const char *name;              /* in the click path: "welcome", "driver", ... */
+  const char *title, *subtitle;  /* null title: the welcome page, drawn whole by frame.cpp */
+  void (*build_body)(void);      /* between the header and the footer, or null */
+  Fl_Group **page;
+  /* The footer: Back, Next's place (its label and handler; a null
+  ** handler leaves it inactive) and Cancel's place (its label). */
+  Fl_Button **back, **next, **cancel;
+  const char *next_label;
+  Fl_Callback *next_action;
+  const char *cancel_label;
+  bool back_active;
+  int next_page, back_page;      /* where Next (on_next) and Back lead */
+  void (*after_footer)(void);    /* made after the footer, or null */
+};
+extern const WizardPage wizard_pages[PAGE_COUNT];
+
+/* The page shown, by its place in the table (PAGE_NONE when none is). */
+int shown_page(void);
+/* Shows page, arming what that page does on arrival. */
+void go_to_page(int page);
+
 /* Each page's default button (Next, or what stands in its place), which
 ** Enter presses, and its Cancel (Done on the finish page), which Escape
 ** presses; by page position in the wizard. */
-enum { PAGE_COUNT = 6 };
 extern Fl_Button *page_default_button[PAGE_COUNT], *page_cancel_button[PAGE_COUNT];
 
 /* Puts Enter, Escape and Tab to the pages' use (keys.cpp); build_interface
@@ -43,6 +74,10 @@ void on_close(Fl_Widget *, void *);
 /* ---- driver page ----------------------------------------------------- */
 
 #include <FL/Fl_Progress.H>
+
+/* The row of the driver page's two extra buttons, above the footer. */
+enum { DRIVER_BUTTON_Y = 260, DRIVER_BUTTON_H = 26, SKIP_DRIVER_X = 320, SKIP_DRIVER_W = 150,
+       UPDATE_DRIVER_X = 30, UPDATE_DRIVER_W = 120 };
 
 extern Fl_Box *driver_message;
 extern Fl_Button *skip_driver_button, *update_driver_button;

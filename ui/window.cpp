@@ -1,7 +1,7 @@
 /*
-** The main window and its wizard: the six pages in page order (the
-** frame they share and the welcome page are in frame.cpp), the complete
-** finish page, and the navigation handlers.
+** The main window and its wizard: the table of the pages, each page built
+** from its row (the frame they share and the welcome page are in
+** frame.cpp), and the navigation handlers, which follow the table.
 **
 ** Long work never runs in a navigation handler: on_next and on_back only
 ** arm a one-shot timeout, so the new page is drawn before the work blocks
@@ -26,24 +26,55 @@ Fl_Button *install_back, *install_button, *install_cancel;
 /* Delay before the driver check, long enough for the page to be drawn. */
 static const double DRIVER_CHECK_DELAY = 0.02;
 
+/* ---- the pages' table ------------------------------------------------- */
+
+static void finish_driver_footer(void);
+static void build_finish_body(void);
+
+const WizardPage wizard_pages[PAGE_COUNT] = {
+  {"welcome", nullptr, nullptr, nullptr, &welcome_page, nullptr, nullptr, nullptr,
+   "Next", on_next, "Cancel", false, PAGE_DRIVER, PAGE_NONE, nullptr},
+  {"driver", "Virtual Serial Driver", "Install support for USB Serial", build_driver_body,
+   &driver_page, &driver_back, &driver_next, &driver_cancel, "Next", on_next, "Cancel", true,
+   PAGE_FOLDER, PAGE_WELCOME, finish_driver_footer},
+  {"folder", "Select Arduino Folder", "Choose Arduino location to install Tolvexkit",
+   build_folder_body, &folder_page, nullptr, &folder_next, nullptr, "Next", on_next, "Cancel",
+   true, PAGE_LIBRARIES, PAGE_DRIVER, update_folder_next},
+  {"libraries", "Libraries to Install", "Choose additional libraries install", build_library_body,
+   &library_page, nullptr, nullptr, nullptr, "Next", on_next, "Cancel", true, PAGE_INSTALL,
+   PAGE_FOLDER, nullptr},
+  {"install", "Copy Files To Arduino Folder", "Click install to begin", build_install_body,
+   &install_page, &install_back, &install_button, &install_cancel, "Install", on_install,
+   "Cancel", true, PAGE_FINISH, PAGE_LIBRARIES, nullptr},
+  {"finish", "Finished", "All files were installed", build_finish_body, &finish_page, nullptr,
+   nullptr, nullptr, "Next", nullptr, "Done", false, PAGE_NONE, PAGE_NONE, nullptr},
+};
+
 /* ---- navigation ---------------------------------------------------- */
+
+int shown_page(void) {
+  int page = wizard->find(wizard->value());
+  return page < PAGE_COUNT ? page : PAGE_NONE;
+}
 
 /* The driver check runs each time the wizard arrives on the driver page,
 ** from the page before it or the page after it: it is armed by the page
 ** arrived at, so it does not depend on which pages are the driver page's
 ** neighbours. */
-static void arm_driver_check_on_arrival(void) {
-  if (wizard->value() == driver_page) Fl::add_timeout(DRIVER_CHECK_DELAY, on_driver_check);
+void go_to_page(int page) {
+  if (page < 0 || page >= PAGE_COUNT) return;
+  wizard->value(*wizard_pages[page].page);
+  if (page == PAGE_DRIVER) Fl::add_timeout(DRIVER_CHECK_DELAY, on_driver_check);
 }
 
 void on_next(Fl_Widget *, void *) {
-  wizard->next();
-  arm_driver_check_on_arrival();
+  int page = shown_page();
+  if (page != PAGE_NONE) go_to_page(wizard_pages[page].next_page);
 }
 
 void on_back(Fl_Widget *, void *) {
-  wizard->prev();
-  arm_driver_check_on_arrival();
+  int page = shown_page();
+  if (page != PAGE_NONE) go_to_page(wizard_pages[page].back_page);
 }
 
 /* Nothing is asked or rolled back: files already written stay. */
@@ -59,10 +90,48 @@ void on_close(Fl_Widget *, void *) {
   else exit(0);
 }
 
-/* ---- the keys' buttons ------------------------------------------------ */
+/* ---- the pages, from the table ------------------------------------- */
 
-/* The button of a page at a footer place (Next's or Cancel's), whatever its
-** label. */
+/* The driver page's footer stays inactive until the first driver check
+** has finished; its two extra buttons sit above the footer. */
+static void finish_driver_footer(void) {
+  driver_back->deactivate();
+  driver_cancel->deactivate();
+  driver_next->deactivate();
+  build_driver_buttons();
+}
+
+static void build_finish_body(void) { make_picture(FL_NO_BOX, 5, 65, 490, 242, "final.png"); }
+
+static void keep(Fl_Button **slot, Fl_Button *button) {
+  if (slot) *slot = button;
+}
+
+/* Enter presses what stands in Next's place, Escape what stands in
+** Cancel's. */
+static void build_page(int n) {
+  const WizardPage &p = wizard_pages[n];
+  Fl_Group *group = begin_page();
+  *p.page = group; /* the body's builder may draw on it */
+  make_page_header(p.title, p.subtitle);
+  if (p.build_body) p.build_body();
+  make_footer_rule();
+  Fl_Button *back = make_footer_button(BACK_X, "Back", on_back);
+  Fl_Button *cancel = make_footer_button(CANCEL_X, p.cancel_label, on_cancel);
+  Fl_Button *next = make_footer_button(NEXT_X, p.next_label, p.next_action);
+  if (!p.back_active) back->deactivate();
+  if (!p.next_action) next->deactivate();
+  keep(p.back, back);
+  keep(p.next, next);
+  keep(p.cancel, cancel);
+  page_default_button[n] = next;
+  page_cancel_button[n] = cancel;
+  if (p.after_footer) p.after_footer();
+  group->end();
+}
+
+/* The welcome page is the frame's own (a program can draw it alone); its
+** footer keys are found by their places. */
 static Fl_Button *footer_button_at(Fl_Group *page, int x) {
   for (int i = 0; i < page->children(); i++) {
     Fl_Button *b = dynamic_cast<Fl_Button *>(page->child(i));
@@ -71,89 +140,19 @@ static Fl_Button *footer_button_at(Fl_Group *page, int x) {
   return nullptr;
 }
 
-/* Enter presses what stands in Next's place, Escape what stands in
-** Cancel's: the same places on every page. */
-static void find_page_keys(void) {
-  for (int i = 0; i < PAGE_COUNT && i < wizard->children(); i++) {
-    Fl_Group *page = wizard->child(i)->as_group();
-    page_default_button[i] = footer_button_at(page, NEXT_X);
-    page_cancel_button[i] = footer_button_at(page, CANCEL_X);
-  }
-}
-
-/* ---- the six pages --------------------------------------------------- */
-
-static void build_driver_page(void) {
-  driver_page = begin_page();
-  make_page_header("Virtual Serial Driver", "Install support for USB Serial");
-  build_driver_body();
-  make_footer_rule();
-  driver_back = make_footer_button(BACK_X, "Back", on_back);
-  driver_cancel = make_footer_button(CANCEL_X, "Cancel", on_cancel);
-  driver_next = make_footer_button(NEXT_X, "Next", on_next);
-  /* Inactive until the first driver check has finished. */
-  driver_back->deactivate();
-  driver_cancel->deactivate();
-  driver_next->deactivate();
-  build_driver_buttons();
-  driver_page->end();
-}
-
-static void build_folder_page(void) {
-  folder_page = begin_page();
-  make_page_header("Select Arduino Folder", "Choose Arduino location to install Tolvexkit");
-  build_folder_body();
-  make_footer_rule();
-  make_footer_button(BACK_X, "Back", on_back);
-  make_footer_button(CANCEL_X, "Cancel", on_cancel);
-  folder_next = make_footer_button(NEXT_X, "Next", on_next);
-  update_folder_next();
-  folder_page->end();
-}
-
-static void build_library_page(void) {
-  library_page = begin_page();
-  make_page_header("Libraries to Install", "Choose additional libraries install");
-  build_library_body();
-  make_footer_rule();
-  make_footer_button(BACK_X, "Back", on_back);
-  make_footer_button(CANCEL_X, "Cancel", on_cancel);
-  make_footer_button(NEXT_X, "Next", on_next);
-  library_page->end();
-}
-
-static void build_install_page(void) {
-  install_page = begin_page();
-  make_page_header("Copy Files To Arduino Folder", "Click install to begin");
-  make_footer_rule();
-  build_install_body();
-  install_back = make_footer_button(BACK_X, "Back", on_back);
-  install_button = make_footer_button(NEXT_X, "Install", on_install);
-  install_cancel = make_footer_button(CANCEL_X, "Cancel", on_cancel);
-  install_page->end();
-}
-
-static void build_finish_page(void) {
-  finish_page = begin_page();
-  make_picture(FL_NO_BOX, 5, 65, 490, 242, "final.png");
-  make_page_header("Finished", "All files were installed");
-  make_footer_rule();
-  make_footer_button(BACK_X, "Back", on_back)->deactivate();
-  make_footer_button(NEXT_X, "Next", nullptr)->deactivate();
-  make_footer_button(CANCEL_X, "Done", on_cancel);
-  finish_page->end();
-}
-
 void build_interface(void) {
   begin_main_window(on_close);
-  build_welcome_page(on_back, on_next, on_cancel);
-  build_driver_page();
-  build_folder_page();
-  build_library_page();
-  build_install_page();
-  build_finish_page();
+  for (int n = 0; n < PAGE_COUNT; n++) {
+    if (wizard_pages[n].title) {
+      build_page(n);
+      continue;
+    }
+    build_welcome_page(on_back, wizard_pages[n].next_action, on_cancel);
+    *wizard_pages[n].page = welcome_page;
+    page_default_button[n] = footer_button_at(welcome_page, NEXT_X);
+    page_cancel_button[n] = footer_button_at(welcome_page, CANCEL_X);
+  }
   end_main_window();
-  find_page_keys();
   install_wizard_keys();
 }
 

@@ -1,22 +1,19 @@
 # The wizard's click path, written once for the scripts that drive the
 # real window with pointer events: tools/screenshot and
 # tests/wine/drive_install.sh source it. Coordinates are inside the
-# window and follow the pages' layout (the footer buttons: NEXT_X,
-# CANCEL_X, BUTTON_Y, BUTTON_W and BUTTON_H of ui/frame.h). Before
-# sourcing, define click <x> <y> <seconds to wait afterwards>.
+# window. Before sourcing, define click <x> <y> <seconds to wait
+# afterwards>.
 
-# The centres of the footer buttons Next (Install on the install page)
-# and Cancel (Done on the finish page), of "Skip Driver Install", and of
-# the folder page's first two lines after "../".
-WIZARD_NEXT="305 336"
-WIZARD_CANCEL="435 336"
-WIZARD_SKIP_DRIVER="395 273"
+# The footer buttons' centres (WIZARD_BACK, WIZARD_NEXT: Next or Install,
+# WIZARD_CANCEL: Cancel or Done), "Skip Driver Install"'s, and the pages
+# Next leads through (WIZARD_PAGES) come from the pages' table: the build
+# prints them into ui/wizard_path_table.sh of the build folder, which
+# WIZARD_TABLE names. Below: the folder page's first two lines after
+# "../".
+# shellcheck disable=SC1090
+. "${WIZARD_TABLE:?wizard_path: set WIZARD_TABLE to <build>/ui/wizard_path_table.sh}"
 WIZARD_FIRST_FOLDER="100 141"
 WIZARD_SECOND_FOLDER="100 160"
-
-# The pages in the wizard's order. A page added to the wizard is added
-# here; Next leaves it unless wizard_leave says otherwise.
-WIZARD_PAGES="welcome driver folder libraries install finish"
 
 # What is done on arriving at a page before it is left or pictured: on
 # the folder page, the first folder is highlighted. WIZARD_ENTER_FIRST=1:

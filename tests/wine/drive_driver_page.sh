@@ -5,20 +5,22 @@
 # which installs the INF where the page offers it and goes on to the
 # folder page either way; then Cancel. Exits 0 when the folder page came,
 # 90 when a step does not happen in time. SHOT=<file> keeps a picture of
-# the driver page's outcome.
+# the driver page's outcome. WIZARD_TABLE: as for ui/wizard_path.sh.
 set -uo pipefail
 
 fail() { echo "drive_driver_page: $*" >&2; exit 90; }
 # shellcheck source=start_window.sh
 . "$(dirname "$0")/start_window.sh"
+# shellcheck source=../../ui/wizard_path.sh
+. "$(dirname "$0")/../../ui/wizard_path.sh"
 header() { import -window root -crop "400x60+$X+$Y" +repage rgb:- | md5sum; }
 
 welcome=$(header)
-click 305 336 2            # welcome: Next; the driver check runs
+click $WIZARD_NEXT 2       # welcome: Next; the driver check runs
 driver=$(header)
 [ "$driver" != "$welcome" ] || fail "Next on the welcome page did not show the driver page"
 [ -n "${SHOT:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
-click 305 336 3            # driver: Next
+click $WIZARD_NEXT 3       # driver: Next
 [ "$(header)" != "$driver" ] || fail "the driver page did not go on"
-click 435 336 0            # folder: Cancel
+click $WIZARD_CANCEL 0     # folder: Cancel
 wait_for_end Cancel

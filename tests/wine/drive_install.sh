@@ -13,7 +13,7 @@
 # page is drawn (its header differs from the install page's). Exits with
 # the program's status, or 90 when a step does not happen in time.
 # SHOTS=<folder> keeps pictures of the welcome, folder, install and finish
-# pages there.
+# pages there. WIZARD_TABLE: as for ui/wizard_path.sh.
 set -uo pipefail
 
 fail() { echo "drive_install: $*" >&2; exit 90; }
