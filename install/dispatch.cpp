@@ -182,6 +182,30 @@ static EntryPlace place_entry(int index) {
   return {ACTION_SKIP, nullptr, nullptr, "", 0}; /* the wizard's pictures and the like */
 }
 
+int entry_change(int index, char *rel) {
+  EntryPlace p = place_entry(index);
+  rel[0] = '\0';
+  EntryChange change = CHANGE_WRITE;
+  switch (p.action) {
+    case ACTION_SKIP: return CHANGE_NONE;
+    case ACTION_BOARDS: change = CHANGE_MERGE; break;
+    case ACTION_CLASS: change = CHANGE_JAR; break;
+    case ACTION_OBSOLETE: change = CHANGE_DELETE; break;
+    case ACTION_LIBRARY: {
+      char library[LIBRARY_NAME_SIZE];
+      if (!optional_library_of(payload_name[index], library) || !library_choice ||
+          !library_choice(library))
+        return CHANGE_NONE;
+      break;
+    }
+    default: break;
+  }
+  const char *folder = p.key ? location_lookup(p.key) : p.folder;
+  if (!folder) return CHANGE_NONE;
+  if (compose_path(rel, folder, p.action == ACTION_CLASS ? "" : p.rest, "") != 0) return CHANGE_NONE;
+  return change;
+}
+
 static int run_entry(const char *arduino_dir, const EntryPlace &p, int index) {
   int result;
   switch (p.action) {

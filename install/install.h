@@ -124,7 +124,46 @@ int install_begin(const char *arduino_dir);
 ** written: always, but for the benchmark of what the flushes cost. */
 extern bool install_flush;
 
-/* Ends the run: releases the folder lock and removes its file. */
+/* Ends the run: puts what the board list and the jar were given into the
+** record, releases the folder lock and removes its file. */
 void install_end(void);
+
+/* ---- the way back (record.cpp) -------------------------------------- */
+
+/* Every install keeps a record in the Arduino folder (the folder
+** tolvexkit-restore/): the originals of the files it replaced or deleted,
+** and every file and folder it created with the bytes it gave them.
+** Remove gives the folder back as it was before the first install, every
+** path, byte and permission; a file changed since the install is kept and
+** named. Interrupted, a second Remove (or an install) completes it. */
+
+/* The record's folder at the top of the Arduino folder, and its list. */
+#define RECORD_FOLDER "tolvexkit-restore/"
+#define RECORD_LIST "record.txt"
+
+/* Whether arduino_dir holds a record: RECORD_NONE, RECORD_PRESENT or
+** RECORD_DAMAGED (a list Remove cannot read). */
+enum { RECORD_NONE = 0, RECORD_PRESENT = 1, RECORD_DAMAGED = 2 };
+int record_state(const char *arduino_dir);
+
+/* A Remove in steps, for a progress bar: remove_begin takes the folder
+** lock and reads the record, giving the number of steps (-1 with the
+** message when there is no record, it is damaged or the folder is busy;
+** nothing changed then); remove_step(0 .. steps - 1) undoes one recorded
+** change; remove_finish deletes the record; remove_end releases the lock
+** (after any of them). 0 on success, -1 with the message. */
+int remove_begin(const char *arduino_dir);
+int remove_step(int step);
+int remove_finish(void);
+void remove_end(void);
+
+/* The whole Remove in one call, as above. */
+int remove_installation(const char *arduino_dir);
+
+/* The paths a Remove kept because they changed since the install (a file
+** the user edited, a folder holding the user's files), ", "-separated;
+** empty when none. */
+enum { REMOVE_KEPT_SIZE = 2048 };
+extern char remove_kept[REMOVE_KEPT_SIZE];
 
 #endif

@@ -120,6 +120,31 @@ unsigned long long install_bytes_needed(void);
 ** does not resolve, so nothing is placed by guesswork. */
 int copy_location(const char *key, char *value);
 
+/* What a run does to the file an entry names, for the record of the
+** install: rel gets the file's path below the Arduino folder (PATH_SIZE
+** bytes). CHANGE_NONE for an entry that changes nothing (skipped, a
+** library not chosen, a location that does not resolve). */
+enum EntryChange { CHANGE_NONE, CHANGE_WRITE, CHANGE_MERGE, CHANGE_JAR, CHANGE_DELETE };
+int entry_change(int index, char *rel);
+
+/* The folder lock of a run or a Remove (LOCK_NAME): 0, or -1 with the
+** message; released by release_folder_lock. */
+int take_folder_lock(const char *arduino_dir);
+void release_folder_lock(void);
+
+/* ---- the record of the installs (record.cpp) ------------------------- */
+
+/* Before the run's first change: the original of every file the run
+** changes that no earlier install recorded is copied into the record, and
+** every file and folder the run creates is listed with the bytes it is
+** given, all flushed before record_prepare returns. -1 with a message when
+** the record cannot be written or an earlier one is damaged. */
+int record_prepare(const char *arduino_dir);
+
+/* After the run: the bytes the board list and the jar were given go into
+** the record. Nothing when record_prepare did not run. */
+void record_complete(void);
+
 /* ---- board list and jar -------------------------------------------- */
 
 

@@ -1,6 +1,7 @@
 /*
 ** A whole run, around the entries: the folder lock, the removal of the
-** temporary files a killed run left, and the check of what can be known
+** temporary files a killed run left, the record of what the run changes
+** (record.cpp), and the check of what can be known
 ** before the first write (the jar can be replaced now, the disk has room,
 ** every path fits). The places come from the dispatcher's own plan of
 ** every entry (place_entry), so the check and the run never disagree.
@@ -95,7 +96,7 @@ static void check_jar_and_space(const char *arduino_dir) {
 
 /* ---- the lock ------------------------------------------------------- */
 
-static int take_folder_lock(const char *arduino_dir) {
+int take_folder_lock(const char *arduino_dir) {
   PlatDir dir;
   if (plat_dir_open(&dir, arduino_dir) != PLAT_OK) {
     set_error("Directory \"%s\" does not exist!", arduino_dir);
@@ -131,6 +132,8 @@ int install_begin(const char *arduino_dir) {
   remove_leftover_temps(arduino_dir);
   check_lengths(arduino_dir);
   check_jar_and_space(arduino_dir);
+  /* The record goes first, so that whatever the run does is in it. */
+  if (install_problem_count == 0 && record_prepare(arduino_dir) != 0) add_problem();
   if (install_problem_count == 0) return 0;
   copy_bounded(last_error_text, ERROR_TEXT_SIZE, install_problems[0].text);
   install_cause = install_problems[0].cause;
@@ -138,8 +141,13 @@ int install_begin(const char *arduino_dir) {
   return -1;
 }
 
-void install_end(void) {
-  flush_written_folders();
+void release_folder_lock(void) {
   plat_unlock_folder(folder_lock);
   folder_lock = nullptr;
+}
+
+void install_end(void) {
+  flush_written_folders();
+  record_complete();
+  release_folder_lock();
 }

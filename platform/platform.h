@@ -169,6 +169,10 @@ int plat_flush_disk(PlatDir *dir);
 ** link points to). */
 int plat_remove_entry(PlatDir *dir, const char *name);
 
+/* Deletes the empty folder name of dir (never a file, never what a link
+** points to); a folder that holds anything stays and fails. */
+int plat_remove_folder(PlatDir *dir, const char *name);
+
 /* Whether name in dir can be replaced now: on Windows it is opened for
 ** delete with full sharing, which a program holding it open without
 ** delete sharing (a running IDE) refuses; on POSIX the folder must be

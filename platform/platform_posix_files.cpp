@@ -219,6 +219,10 @@ int plat_remove_entry(PlatDir *dir, const char *name) {
   return unlinkat(dir->fd, name, 0) == 0 ? PLAT_OK : fail_system();
 }
 
+int plat_remove_folder(PlatDir *dir, const char *name) {
+  return unlinkat(dir->fd, name, AT_REMOVEDIR) == 0 ? PLAT_OK : fail_system();
+}
+
 int plat_can_replace(PlatDir *dir, const char *) {
   return faccessat(dir->fd, ".", W_OK | X_OK, AT_EACCESS) == 0 ? PLAT_OK : fail_system();
 }

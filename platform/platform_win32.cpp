@@ -684,6 +684,13 @@ int plat_remove_entry(PlatDir *dir, const char *name) {
   return DeleteFileW(wide) ? PLAT_OK : fail_win();
 }
 
+/* A junction or folder link is removed itself, never what it leads to. */
+int plat_remove_folder(PlatDir *dir, const char *name) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  return RemoveDirectoryW(wide) ? PLAT_OK : fail_win();
+}
+
 /* A running IDE holds its jar open without delete sharing: the open for
 ** delete fails with a sharing violation then. */
 int plat_can_replace(PlatDir *dir, const char *name) {

@@ -49,6 +49,7 @@ tolvex_install_test(boards tolvex_install_fixture_payload)
 tolvex_install_test(jar tolvex_install_fixture_payload)
 tolvex_install_test(unsafe tolvex_install_unsafe_payload)
 tolvex_install_test(release tolvex_payload)
+tolvex_install_test(remove tolvex_payload)
 
 # A whole run as the install page makes it, for the tests that watch a
 # run from outside: system-call traces, power cuts, two installers.

@@ -172,15 +172,24 @@ TEST(CommitOrder, EveryFileIsFlushedBeforeItReplacesAnotherAndTheRunEndsFlushed)
                                                      : "a run over the installed folder");
     if (run == 1) /* every installed file differs from the payload's */
       for (const std::string &rel : tree_list(dir))
-        if (rel.back() != '/' && rel != "lib/pde.jar" && rel != "hardware/tolvex/boards.txt")
+        if (rel.back() != '/' && rel != "lib/pde.jar" && rel != "hardware/tolvex/boards.txt" &&
+            rel.rfind(RECORD_FOLDER, 0) != 0)
           write_file(dir + rel, read_file(dir + rel) + "changed");
     std::string out;
     ASSERT_EQ(run_install(dir, "", &out, strace), 0) << out;
     std::vector<Call> calls = parse_trace(read_file(log));
     ASSERT_GT(calls.size(), 100u);
     int renames = check_trace(calls, run == 1);
+    int record_lists = 0;
+    for (const Call &c : calls)
+      if (c.name.rfind("rename", 0) == 0 && c.result == 0 &&
+          c.args.find("\"" RECORD_LIST "\"") != std::string::npos)
+        record_lists++;
+    /* The record's list goes before the first change and again after
+    ** the last, with the bytes the board list and the jar were given. */
+    EXPECT_EQ(record_lists, 2);
     /* unchanged files stay; only the board list and the jar are rewritten */
-    if (run == 2) EXPECT_EQ(renames, 2);
+    if (run == 2) EXPECT_EQ(renames, 2 + record_lists);
     else EXPECT_GT(renames, 100);
   }
 #endif

@@ -240,6 +240,9 @@ std::map<std::string, std::string> install_view(const std::string &dir) {
   for (const auto &e : entries) view["lib/pde.jar!" + e.first] = e.second;
   for (const std::string &rel : tree_list(dir))
     if (rel.back() == '/') view[rel] = "folder";
+  /* The record's list holds the checksum of the jar, which libzip stamps
+  ** with the time of each rewrite; the record's tests read it. */
+  if (view.count(RECORD_FOLDER RECORD_LIST)) view[RECORD_FOLDER RECORD_LIST] = "the record's list";
   return view;
 }
 
