@@ -77,6 +77,11 @@ struct CriteriaLine {
 ** *at past its LF. 0, with nothing read, when *at is at the end. */
 int criteria_next_line(const char *text, size_t size, size_t *at, CriteriaLine *line);
 
+/* The release names of the payload joined by ", " (static, at most
+** VERSIONS_SIZE - 1 characters), in payload order (versions.cpp). */
+enum { VERSIONS_SIZE = 256 };
+const char *supported_versions_text(void);
+
 /* Length of the release name of a criteria entry (the name before the
 ** first RELEASE_CRITERIA), or -1 when the entry is not a criteria file. */
 int criteria_version_length(int index);

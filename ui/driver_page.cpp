@@ -37,6 +37,7 @@
 
 #include "driver.h"
 #include "platform.h"
+#include "run.h"
 #include "ui_int.h"
 
 Fl_Box *driver_message;
@@ -44,36 +45,6 @@ Fl_Button *skip_driver_button, *update_driver_button;
 Fl_Progress *driver_progress;
 Fl_Text_Display *driver_error_view;
 int driver_checked, driver_ok, driver_built_in;
-
-static const char checking_text[] =
-    "Checking if the USB Serial driver is already installed.\n\nThis may take a few "
-    "moments....\n\nOk, let be honest, on a slow netbook this can take 15+ minutes.  It "
-    "may seem like this program has crashed, but Windows will eventually finish scanning "
-    "its registry.  Please be patient, maybe go get a cup of coffee... eventually this "
-    "will finish!";
-
-static const char installed_text[] = "USB Serial driver is installed.";
-
-static const char install_text[] =
-    "The USB Serial driver needs to be installed.\n\nJust click \"Next\" to install it.\n\n\n"
-    "The UNSIGNED DRIVER warning is normal.\nClick \"Continue Anyway\" to complete "
-    "installation.";
-
-static const char no_rights_text[] =
-    "The USB Serial driver needs to be installed.\n\nYou must run this installer with "
-    "Administrator access.  On Windows 7 or Vista, right click on this program and choose "
-    "\"Run as administrator\".  On XP, right click and \"Run as...\" and select "
-    "Administrator.";
-
-static const char installing_text[] =
-    "Installing the USB Serial driver.\n\nThe UNSIGNED DRIVER warning is normal.\nClick "
-    "\"Continue Anyway\" to complete installation.";
-
-static const char updating_text[] = "Updating the devices that use the USB Serial driver.";
-
-static const char built_in_text[] =
-    "This version of Windows includes the USB Serial driver the Tolvex boards use: nothing "
-    "needs to be installed.\n\nA board is ready to use as soon as it is plugged in.";
 
 enum { UPDATE_TEXT_SIZE = 1024, PROGRESS_TEXT_SIZE = 128, COUNT_TEXT_SIZE = 32 };
 /* After this long a check that fell due during the work looks again. */
@@ -105,7 +76,7 @@ static void shape_message_box(bool serial) {
 /* On a system whose kernel has the driver the text is there from the
 ** start: nothing is checked there that could take time. */
 void build_driver_body(void) {
-  driver_message = new Fl_Box(FL_THIN_DOWN_BOX, 32, 92, 436, 152, checking_text);
+  driver_message = new Fl_Box(FL_THIN_DOWN_BOX, 32, 92, 436, 152, driver_checking_text);
   driver_message->color(FL_WHITE);
   driver_message->align(ALIGN_MESSAGE);
   if (!serial_ports_system()) return;
@@ -269,7 +240,7 @@ static void show_failure(const char *text) {
 
 static void show_built_in(void) {
   driver_message->align(ALIGN_CENTRED);
-  show_message(built_in_text);
+  show_message(driver_built_in_text);
   activate_footer();
   skip_driver_button->hide();
   update_driver_button->hide();
@@ -288,7 +259,7 @@ static void show_serial_ports(void) {
 
 static void show_installed(void) {
   driver_message->align(ALIGN_CENTRED);
-  show_message(installed_text);
+  show_message(driver_installed_text);
   activate_footer();
   skip_driver_button->hide();
   update_driver_button->show();
@@ -301,12 +272,12 @@ static void show_missing(void) {
   skip_driver_button->show();
   skip_driver_button->activate();
   if (is_admin()) {
-    show_message(install_text);
+    show_message(driver_install_text);
     activate_footer();
     driver_next->callback(on_driver_install);
     driver_next->take_focus();
   } else {
-    show_message(no_rights_text);
+    show_message(driver_no_rights_text);
     driver_next->deactivate();
     driver_back->activate();
     driver_cancel->activate();
@@ -316,9 +287,7 @@ static void show_missing(void) {
 /* The first check: the system's own driver, else the store. */
 static void run_first_check(void) {
   begin_long_work(DRIVER_CHECKING_INFS, 0);
-  extract_infs();
-  driver_built_in = infs_served_by_system_driver();
-  if (driver_built_in || check_infs_installed() == 0) driver_ok = 1;
+  driver_presence_check(&driver_built_in, &driver_ok);
   driver_checked = 1;
   end_long_work();
 }
@@ -355,7 +324,7 @@ static bool ready_for(Fl_Widget *button, Fl_Callback *handler) {
 
 void on_driver_install(Fl_Widget *, void *) {
   if (!ready_for(driver_next, on_driver_install)) return;
-  show_message(installing_text);
+  show_message(driver_installing_text);
   begin_long_work(DRIVER_COPYING_INF, inf_list.count);
   int failed = install_infs();
   end_long_work();
@@ -378,11 +347,11 @@ void on_skip_driver(Fl_Widget *, void *) {
 void on_update_driver(Fl_Widget *, void *) {
   if (!ready_for(update_driver_button, on_update_driver)) return;
   char text[UPDATE_TEXT_SIZE];
-  show_message(updating_text);
+  show_message(driver_updating_text);
   begin_long_work(DRIVER_UPDATING_DEVICES, -1);
   int count = update_all_drivers();
   end_long_work();
-  snprintf(text, sizeof text, "%s\n\n%d devices updated", installed_text, count);
+  snprintf(text, sizeof text, "%s\n\n%d devices updated", driver_installed_text, count);
   driver_message->copy_label(text);
   driver_page->redraw();
 }

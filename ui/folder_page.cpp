@@ -18,6 +18,7 @@
 #include "detect.h"
 #include "install.h"
 #include "platform.h"
+#include "run.h"
 #include "ui_int.h"
 
 char browse_dir[PATH_SIZE];
@@ -28,23 +29,6 @@ Fl_Box *folder_status;
 
 enum { BODY_X = 32, BODY_W = 436, BROWSER_Y = 112, BROWSER_H = 150,
        STATUS_Y = 266, STATUS_H = 42, STATUS_FONT_SIZE = 12, STATUS_LINES = 2 };
-
-/* Turns a folder path as the system reports it into the page's form:
-** '/' separators and a trailing '/'. -1, leaving path as it was, when it
-** is empty or leaves no room in size bytes for the '/'. */
-int folder_path_from_system(char *path, size_t size) {
-  size_t n = strlen(path);
-  if (n == 0) return -1;
-  bool has_separator = path[n - 1] == '/' || path[n - 1] == '\\';
-  if (!has_separator && n + 1 >= size) return -1;
-  for (char *p = path; *p; p++)
-    if (*p == '\\') *p = '/';
-  if (!has_separator) {
-    path[n] = '/';
-    path[n + 1] = '\0';
-  }
-  return 0;
-}
 
 /* The user's Documents folder in the page's form; the system's root folder
 ** when there is none or it leaves no room for the trailing '/'. */
@@ -129,36 +113,13 @@ static void label_escaped(char *out, size_t size, const char *text) {
   out[n] = '\0';
 }
 
+/* The status with the facts' jar and release name shown as they are. */
 static void compose_status(char *text, size_t size, const FolderFacts &facts, int overflow,
                            const char *release_line) {
-  char line[2 * RELEASE_LINE_SIZE + 8];
-  text[0] = '\0';
-  if (!arduino_dir[0]) return; /* the drive list */
-  switch (facts.kind) {
-    case FOLDER_RELEASE:
-      if (overflow <= 0)
-        snprintf(text, size, "Arduino %s found.", version_prefix);
-      else
-        snprintf(text, size,
-                 "Arduino %s found, but its path is %d character%s too long for the files to "
-                 "install. Move the Arduino IDE to a shorter path.",
-                 version_prefix, overflow, overflow == 1 ? "" : "s");
-      break;
-    case FOLDER_DAMAGED_JAR:
-      label_escaped(line, sizeof line, facts.jar);
-      snprintf(text, size,
-               "This Arduino folder's %s is damaged or cannot be read. Reinstall the Arduino IDE.",
-               line);
-      break;
-    case FOLDER_OTHER_RELEASE:
-      label_escaped(line, sizeof line, release_line);
-      snprintf(text, size, "An Arduino folder of a release this installer does not support%s%s. "
-               "Supported: %s.", line[0] ? ": " : "", line, supported_versions_text());
-      break;
-    case FOLDER_PLAIN:
-      snprintf(text, size, "Not an Arduino folder: highlight the folder that holds the Arduino IDE.");
-      break;
-  }
+  char jar[2 * LOCATION_VALUE_SIZE], line[2 * RELEASE_LINE_SIZE + 8];
+  label_escaped(jar, sizeof jar, facts.jar);
+  label_escaped(line, sizeof line, release_line);
+  folder_status_text(text, size, arduino_dir, &facts, overflow, jar, line);
 }
 
 /* Lines the text takes in the status box, wrapped as the box draws it. */
@@ -188,11 +149,9 @@ static void show_status(const FolderFacts &facts, int overflow) {
 /* The empty path is the drive list: detection resolves it against the
 ** working folder, which is never a place to install into. */
 void update_folder_next(void) {
-  int found = detect_version(arduino_dir);
   FolderFacts facts;
-  classify_folder(arduino_dir, &facts);
-  int overflow = found ? install_path_overflow(arduino_dir) : 0;
-  if (found && arduino_dir[0] && overflow <= 0)
+  int overflow;
+  if (examine_folder(arduino_dir, &facts, &overflow))
     folder_next->activate();
   else
     folder_next->deactivate();

@@ -1,7 +1,7 @@
 /*
 ** The wizard's frame (frame.h): the main window and its wizard, labels
-** sized to their text, the supported versions line, the parts the inner
-** pages share, and the welcome page.
+** sized to their text, the parts the inner pages share, and the welcome
+** page.
 */
 #include <math.h>
 
@@ -26,7 +26,7 @@ void end_main_window(void) {
   main_window->end();
 }
 
-/* ---- labels and the versions line ---------------------------------- */
+/* ---- labels ------------------------------------------------------- */
 
 Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text) {
   fl_font(font, size);  /* measure in the label's own font */
@@ -39,29 +39,6 @@ Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *te
   box->labelsize(size);
   box->labelfont(font);
   return box;
-}
-
-enum { VERSIONS_MAX = VERSIONS_SIZE - 1, VERSIONS_FULL = VERSIONS_SIZE - 4 };
-
-/* Each release folder holds WINDOWS/directory_criteria.txt; the folder
-** names, in payload order, are the releases the installer supports. The
-** line is built afresh on every call, so every call gives the same. */
-const char *supported_versions_text(void) {
-  static char text[VERSIONS_SIZE];
-  int len = 0;
-  text[0] = '\0';
-  for (int i = 0; i < PAYLOAD_COUNT; i++) {
-    int name_len = criteria_version_length(i);
-    if (name_len < 0) continue;
-    if (len != 0) {
-      if (len > VERSIONS_FULL) break;
-      text[len++] = ',';
-      text[len++] = ' ';
-    }
-    for (int c = 0; c < name_len && len < VERSIONS_MAX; c++) text[len++] = payload_name[i][c];
-    text[len] = '\0';
-  }
-  return text;
 }
 
 /* ---- page frame ---------------------------------------------------- */

@@ -2,7 +2,7 @@
 ** The frame of the wizard's pages, a library of its own (tolvex_ui_frame)
 ** so that a program can draw the welcome page alone, with the installer's
 ** own code: the main window and its wizard, labels sized to their text,
-** the supported versions line, the parts the inner pages share (header
+** the parts the inner pages share (header
 ** band, title, subtitle, icon, rules, footer buttons) and the complete
 ** welcome page. It needs no archive library and no driver code.
 */
@@ -17,6 +17,7 @@
 #include <FL/Fl_Wizard.H>
 
 #include "core.h"
+#include "detect.h"
 #include "png_image.h"
 
 extern Fl_Window *main_window;
@@ -36,11 +37,6 @@ void end_main_window(void);
 
 /* An unframed text box sized to its text; centred 1 centres it on x. */
 Fl_Box *make_label(int x, int y, int font, int size, int centred, const char *text);
-
-/* The release names of the payload joined by ", " (static, at most
-** VERSIONS_SIZE - 1 characters). */
-enum { VERSIONS_SIZE = 256 };
-const char *supported_versions_text(void);
 
 /* A page group the size of the window, begun. */
 Fl_Group *begin_page(void);

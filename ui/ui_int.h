@@ -8,6 +8,7 @@
 #define TOLVEX_UI_INT_H
 
 #include "frame.h"
+#include "run.h"
 #include "ui.h"
 
 /* ---- main window and wizard ---------------------------------------- */
@@ -133,9 +134,7 @@ int folder_status_lines(const char *text);
 
 /* The Documents folder, '/'-separated with a trailing '/' (static). */
 const char *start_folder(void);
-/* Backslashes become '/' and a trailing '/' is added, in place; -1 for ""
-** or when the '/' does not fit in size bytes. */
-int folder_path_from_system(char *path, size_t size);
+/* folder_path_from_system: run.h. */
 void filter_hidden_entries(void);
 void rebuild_path_menu(void);
 /* Runs detection on arduino_dir, sets folder_next to match and says in
@@ -186,13 +185,8 @@ void on_install(Fl_Widget *, void *);
 void install_step(void *);
 void install_done(void *);
 void install_failed(void *);
-/* The failure message with the advice its cause calls for (static, at
-** most INSTALL_ERROR_SIZE - 1 characters). */
-enum { INSTALL_ERROR_SIZE = 1024 };
-const char *install_error_text(void);
-/* Every problem install_begin found, each with its advice (same buffer
-** and bound as install_error_text). */
-const char *install_problems_text(void);
+/* The failure texts it shows (install_error_text, install_problems_text):
+** run.h. */
 void build_install_body(void);
 
 /* ---- test seams ------------------------------------------------------ */

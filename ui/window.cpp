@@ -46,7 +46,7 @@ const WizardPage wizard_pages[PAGE_COUNT] = {
   {"install", "Copy Files To Arduino Folder", "Click install to begin", build_install_body,
    &install_page, &install_back, &install_button, &install_cancel, "Install", on_install,
    "Cancel", true, PAGE_FINISH, PAGE_LIBRARIES, nullptr},
-  {"finish", "Finished", "All files were installed", build_finish_body, &finish_page, nullptr,
+  {"finish", "Finished", install_done_text, build_finish_body, &finish_page, nullptr,
    nullptr, nullptr, "Next", nullptr, "Done", false, PAGE_NONE, PAGE_NONE, nullptr},
 };
 
