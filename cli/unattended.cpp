@@ -1,0 +1,102 @@
+/*
+** The unattended install: the wizard's steps in its order, on the same
+** run functions, with the pages' texts as messages. The folder is
+** examined first and nothing is written when it is not a supported
+** Arduino folder; then the driver step (Windows), then install_begin,
+** every payload entry in table order, install_end, as the install page
+** does. The first failure ends the run with status 1.
+*/
+#include <stdio.h>
+#include <string.h>
+
+#include "cli_int.h"
+#include "driver.h"
+#include "install.h"
+#include "platform.h"
+#include "run.h"
+
+enum { MESSAGE_SIZE = 1024 };
+
+static const char *chosen_libraries;
+
+static bool library_chosen(const char *name) { return library_in_list(chosen_libraries, name); }
+
+static int failed(const char *text) {
+  say_failure(text);
+  return 1;
+}
+
+/* The folder in the install's form into dir (PATH_SIZE bytes), said to
+** be what the folder page would say; 0 when an install may start there. */
+static int take_folder(const char *given, char *dir) {
+  char text[MESSAGE_SIZE];
+  if (strlen(given) + 1 >= PATH_SIZE) {
+    snprintf(text, sizeof text, "The folder path is longer than %d characters: \"%s\".",
+             PATH_SIZE - 2, given);
+    return failed(text);
+  }
+  copy_bounded(dir, PATH_SIZE, given);
+  folder_path_from_system(dir, PATH_SIZE);
+  if (!dir_exists(dir)) {
+    snprintf(text, sizeof text, "The folder \"%s\" does not exist or cannot be listed.", given);
+    return failed(text);
+  }
+  FolderFacts facts;
+  int overflow;
+  int ready = examine_folder(dir, &facts, &overflow);
+  folder_status_text(text, sizeof text, dir, &facts, overflow, facts.jar, facts.release_line);
+  if (!ready) return failed(text);
+  say(text);
+  return 0;
+}
+
+/* On Windows: the driver page's check and, when the INF is missing, its
+** installation (an administrator's; without the rights the run fails). */
+static int driver_step(const ParsedOptions *options) {
+  if (plat_driver_system() != PLAT_DRIVER_WINDOWS) return 0;
+  if (options->given[OPT_DRIVER] && strcmp(options->value[OPT_DRIVER], "skip") == 0) {
+    say("The USB Serial driver step is skipped (--driver=skip).");
+    return 0;
+  }
+  int built_in = 0, ok = 0;
+  say(driver_checking_text);
+  driver_presence_check(&built_in, &ok);
+  if (built_in) {
+    say(driver_built_in_text);
+    return 0;
+  }
+  if (ok) {
+    say(driver_installed_text);
+    return 0;
+  }
+  if (!is_admin()) return failed(driver_no_rights_text);
+  say(driver_installing_text);
+  if (install_infs() != 0) return failed(last_error_text);
+  say(driver_installed_text);
+  return 0;
+}
+
+/* The install page's run: every entry in table order between
+** install_begin and install_end. */
+static int install_files(const char *dir) {
+  if (install_begin(dir) != 0) return failed(install_problems_text());
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    if (install_entry(dir, i) != 0) {
+      int status = failed(install_error_text());
+      install_end();
+      return status;
+    }
+  }
+  install_end();
+  say(install_done_text);
+  return 0;
+}
+
+int run_unattended_install(const ParsedOptions *options) {
+  char dir[PATH_SIZE];
+  chosen_libraries = options->value[OPT_LIBRARIES];
+  library_choice = library_chosen;
+  if (take_folder(options->value[OPT_DIR], dir) != 0) return 1;
+  if (driver_step(options) != 0) return 1;
+  return install_files(dir);
+}
