@@ -41,6 +41,8 @@ extern const OptionSpec option_table[OPT_COUNT];
 struct ParsedOptions {
   bool given[OPT_COUNT];
   const char *value[OPT_COUNT];
+  int argc; /* the whole command line, for the log */
+  char **argv;
 };
 
 /* Whether "/name" is taken as "--name": on Windows, as its installers take
@@ -89,9 +91,24 @@ bool library_in_list(const char *list, const char *name);
 
 /* ---- output (output.cpp) ------------------------------------------- */
 
-/* A message of the work: each paragraph of text on a line of stdout. */
+/* A message of the work: each paragraph of text on a line of stdout, and
+** of the log. */
 void say(const char *text);
-/* A failure's cause, the same way on stderr. */
+/* A failure's cause, the same way on stderr and in the log. */
 void say_failure(const char *text);
+
+/* The log of --log, appended to (elevated, a link there is refused); 0,
+** or -1 with the cause in error. Until it is open, and after close_log,
+** log_text does nothing. */
+int open_log(const char *path, char *error, size_t size);
+void close_log(void);
+/* Each paragraph of text as a line of the log alone, after the time. */
+void log_text(const char *text);
+
+/* The progress line on a terminal's stderr: entry done of total and its
+** name, in place of the one before; nothing when stderr is no terminal.
+** end_progress clears it (say and say_failure do that first). */
+void show_progress(int done, int total, const char *name);
+void end_progress(void);
 
 #endif

@@ -167,6 +167,8 @@ static int check_flow(const ParsedOptions *out, char *error, size_t size) {
 
 int parse_options(int argc, char **argv, ParsedOptions *out, char *error, size_t size) {
   *out = ParsedOptions{};
+  out->argc = argc;
+  out->argv = argv;
   error[0] = '\0';
   for (int i = 1; i < argc; i++)
     if (read_option(argv[i], out, error, size) != 0) return -1;

@@ -76,27 +76,75 @@ static int driver_step(const ParsedOptions *options) {
   return 0;
 }
 
+/* What an entry does, for the log: its change and the file concerned. */
+struct EntryReport {
+  int change;
+  char path[PATH_SIZE + LOCATION_VALUE_SIZE];
+};
+
+/* Taken before the entry runs: a file to remove may not be there. */
+static void plan_report(const char *dir, int index, EntryReport *report) {
+  report->change = install_entry_change(index, report->path, sizeof report->path);
+  if (report->change != CHANGE_DELETE) return;
+  char full[PATH_SIZE + sizeof report->path];
+  snprintf(full, sizeof full, "%s%s", dir, report->path);
+  if (plat_path_kind(full) == PLAT_ABSENT) report->change = CHANGE_NONE;
+}
+
+static void log_report(const EntryReport *report) {
+  static const char *const verbs[] = {"skipped", "written", "merged into", "put into", "removed"};
+  char line[sizeof report->path + 16];
+  snprintf(line, sizeof line, "%s %s", verbs[report->change], report->path);
+  log_text(line);
+}
+
 /* The install page's run: every entry in table order between
 ** install_begin and install_end. */
 static int install_files(const char *dir) {
   if (install_begin(dir) != 0) return failed(install_problems_text());
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    EntryReport report;
+    plan_report(dir, i, &report);
+    show_progress(i + 1, PAYLOAD_COUNT, payload_name[i]);
     if (install_entry(dir, i) != 0) {
       int status = failed(install_error_text());
       install_end();
       return status;
     }
+    log_report(&report);
   }
+  end_progress();
   install_end();
   say(install_done_text);
   return 0;
 }
 
-int run_unattended_install(const ParsedOptions *options) {
+/* The log's first line: the program and how it was started. */
+static void log_start(int argc, char **argv) {
+  char line[ERROR_TEXT_SIZE];
+  snprintf(line, sizeof line, "Tolvexkit " TOLVEX_VERSION);
+  for (int i = 1; i < argc; i++) append_bounded(line, sizeof line, concat_shared(" ", argv[i]));
+  log_text(line);
+}
+
+static int install_run(const ParsedOptions *options) {
   char dir[PATH_SIZE];
   chosen_libraries = options->value[OPT_LIBRARIES];
   library_choice = library_chosen;
   if (take_folder(options->value[OPT_DIR], dir) != 0) return 1;
   if (driver_step(options) != 0) return 1;
   return install_files(dir);
+}
+
+int run_unattended_install(const ParsedOptions *options) {
+  char error[ERROR_TEXT_SIZE];
+  if (options->given[OPT_LOG] && open_log(options->value[OPT_LOG], error, sizeof error) != 0)
+    return failed(error);
+  log_start(options->argc, options->argv);
+  int status = install_run(options);
+  char line[64];
+  snprintf(line, sizeof line, "Exit status %d.", status);
+  log_text(line);
+  close_log();
+  return status;
 }

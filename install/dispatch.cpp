@@ -241,6 +241,19 @@ int install_entry(const char *arduino_dir, int index) {
   return result;
 }
 
+int install_entry_change(int index, char *path, size_t size) {
+  char rel[PATH_SIZE];
+  if (size == 0) return CHANGE_NONE;
+  bool in_table = index >= 0 && index < PAYLOAD_COUNT;
+  int change = in_table ? entry_change(index, rel) : CHANGE_NONE;
+  copy_bounded(path, size, change != CHANGE_NONE ? rel : in_table ? payload_name[index] : "");
+  if (change == CHANGE_JAR) {
+    append_bounded(path, (int)size, ": ");
+    append_bounded(path, (int)size, place_entry(index).rest);
+  }
+  return change;
+}
+
 /* ---- path lengths -------------------------------------------------- */
 
 /* Length below the Arduino folder of the longest path an entry's action

@@ -66,6 +66,18 @@ int install_entry(const char *arduino_dir, int index);
 typedef bool (*LibraryChoice)(const char *name);
 extern LibraryChoice library_choice;
 
+/* What install_entry does with an entry, by the same rules: writes its
+** file, merges it into the board list, puts it into the jar, deletes the
+** file it names (when it is there), or nothing (another release's file,
+** a library not chosen, the wizard's own pictures). */
+enum EntryChange { CHANGE_NONE, CHANGE_WRITE, CHANGE_MERGE, CHANGE_JAR, CHANGE_DELETE };
+
+/* The change of entry index for the detected release, for a report of
+** the run, with the file it concerns, relative to the Arduino folder, in
+** path (size bytes, cut there): for CHANGE_JAR the jar, then ": " and the
+** class's name in it; for CHANGE_NONE the entry's own name. */
+int install_entry_change(int index, char *path, size_t size);
+
 /* ---- path lengths -------------------------------------------------- */
 
 /* Every path the install composes below the Arduino folder must fit in

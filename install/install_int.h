@@ -120,11 +120,11 @@ unsigned long long install_bytes_needed(void);
 ** does not resolve, so nothing is placed by guesswork. */
 int copy_location(const char *key, char *value);
 
-/* What a run does to the file an entry names, for the record of the
-** install: rel gets the file's path below the Arduino folder (PATH_SIZE
-** bytes). CHANGE_NONE for an entry that changes nothing (skipped, a
-** library not chosen, a location that does not resolve). */
-enum EntryChange { CHANGE_NONE, CHANGE_WRITE, CHANGE_MERGE, CHANGE_JAR, CHANGE_DELETE };
+/* What a run does to the file an entry names (EntryChange, install.h),
+** for the record of the install: rel gets the file's path below the
+** Arduino folder (PATH_SIZE bytes). CHANGE_NONE for an entry that changes
+** nothing (skipped, a library not chosen, a location that does not
+** resolve). */
 int entry_change(int index, char *rel);
 
 /* The folder lock of a run or a Remove (LOCK_NAME): 0, or -1 with the

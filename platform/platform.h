@@ -41,6 +41,13 @@ int plat_replace_file(const char *from, const char *to);
 ** FIFO, a device or a folder, which it never waits on. */
 FILE *plat_open_read(const char *path);
 
+/* Opens the file at path for appending, creating it when absent: every
+** write lands at its end, also while other programs append to it (a log
+** many machines add to). With no_follow a link at path is refused. Null
+** on failure (plat_last_error says why), and for a FIFO, a device or a
+** folder, which it never waits on. */
+FILE *plat_open_append(const char *path, int no_follow);
+
 /* Copies the user's Documents folder, as the system reports it, into buf.
 ** -1 when there is none or it does not fit. */
 int plat_documents_folder(char *buf, size_t size);
@@ -317,6 +324,21 @@ int plat_serial_access(PlatSerialAccess *access);
 ** (dev/, etc/group, etc/passwd, proc/); "" for the system itself. The
 ** session's groups are always the process's own. */
 extern const char *plat_serial_root;
+
+/* ---- the command line's console ------------------------------------- */
+
+/* The program is a windowed one on Windows, without a console of its
+** own: when it was started from a console, what it writes to stdout and
+** stderr goes there (as UTF-8), unless a stream was redirected. Nothing
+** elsewhere, where the streams are the terminal's already. */
+void plat_attach_console(void);
+
+/* 1 when stderr is a terminal (on Windows a console), else 0. */
+int plat_stderr_is_terminal(void);
+
+/* The time now, UTC, as "2026-12-21T14:05:09Z", into buf (size bytes,
+** cut there). */
+void plat_utc_time_text(char *buf, size_t size);
 
 /* The error code of the last failed call of this layer (the system's own
 ** code), and the system's text for a code ("" when it has none). */

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "platform_posix_int.h"
 
 bool plat_dir_listable(const char *path) {
   DIR *d = opendir(path);
@@ -62,19 +63,37 @@ int plat_replace_file(const char *from, const char *to) {
 
 /* Opened without blocking, so a FIFO or a device at path is refused
 ** instead of waited on; blocking reads again once it is known regular. */
-FILE *plat_open_read(const char *path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return NULL;
+/* Opens path with flags and O_NONBLOCK, so that a FIFO or a device is
+** never waited on, and keeps it only when it is a regular file; the
+** descriptor then blocks again. -1 otherwise. */
+static int open_regular(const char *path, int flags) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
   struct stat st;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  int now = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || now < 0 ||
+      fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
     close(fd);
     errno = EINVAL;
-    return NULL;
+    return -1;
   }
-  FILE *f = fdopen(fd, "rb");
+  return fd;
+}
+
+/* A descriptor as a stream, closed when that fails. */
+static FILE *stream_of(int fd, const char *mode) {
+  if (fd < 0) return NULL;
+  FILE *f = fdopen(fd, mode);
   if (!f) close(fd);
+  return f;
+}
+
+FILE *plat_open_read(const char *path) { return stream_of(open_regular(path, O_RDONLY), "rb"); }
+
+FILE *plat_open_append(const char *path, int no_follow) {
+  int flags = O_WRONLY | O_APPEND | O_CREAT | (no_follow ? O_NOFOLLOW : 0);
+  FILE *f = stream_of(open_regular(path, flags), "ab");
+  if (!f) posix_fail_errno();
   return f;
 }
 

@@ -155,6 +155,32 @@ FILE *plat_open_read(const char *path) {
   return _wfopen(wide.text, L"rb");
 }
 
+/* FILE_APPEND_DATA alone: the system puts every write at the end. */
+FILE *plat_open_append(const char *path, int no_follow) {
+  WidePath wide;
+  if (!widen_path(path, &wide)) return NULL;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | (no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE h = CreateFileW(wide.text, FILE_APPEND_DATA | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS, flags, NULL);
+  if (h == INVALID_HANDLE_VALUE) return NULL;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (no_follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    CloseHandle(h);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return NULL;
+  }
+  int fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_APPEND | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return NULL;
+  }
+  FILE *f = _fdopen(fd, "ab");
+  if (!f) _close(fd);
+  return f;
+}
+
 int plat_documents_folder(char *buf, size_t size) {
   wchar_t path[MAX_PATH + 1];
   if (!SHGetSpecialFolderPathW(NULL, path, CSIDL_PERSONAL, FALSE)) return -1;
@@ -466,6 +492,35 @@ int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned fla
                                            SPDRP_CONFIGFLAGS, (const BYTE *)&value, sizeof value)
              ? 0
              : -1;
+}
+
+/* ---- the command line's console ------------------------------------- */
+
+/* A stream the parent left unset (no console, no redirection) is pointed
+** at the console attached; a redirected one is kept. */
+static void point_at_console(DWORD which, FILE *stream) {
+  HANDLE h = GetStdHandle(which);
+  if (h == NULL || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN)
+    freopen("CONOUT$", "w", stream);
+}
+
+void plat_attach_console(void) {
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  SetConsoleOutputCP(CP_UTF8);
+  point_at_console(STD_OUTPUT_HANDLE, stdout);
+  point_at_console(STD_ERROR_HANDLE, stderr);
+}
+
+int plat_stderr_is_terminal(void) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ? 1 : 0;
+}
+
+void plat_utc_time_text(char *buf, size_t size) {
+  SYSTEMTIME t;
+  GetSystemTime(&t);
+  snprintf(buf, size, "%04u-%02u-%02uT%02u:%02u:%02uZ", (unsigned)t.wYear, (unsigned)t.wMonth,
+           (unsigned)t.wDay, (unsigned)t.wHour, (unsigned)t.wMinute, (unsigned)t.wSecond);
 }
 
 unsigned long plat_last_error(void) { return GetLastError(); }

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #endif
 
+#include "detect.h"
+#include "install.h"
 #include "test_install_support.h"
 #include "test_ui_pages_support.h"
 #include "payload_releases.h"
@@ -29,6 +31,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string home_folder;
+/* The program, as a full path: a test runs it from other folders. */
+std::string program_path;
+
+/* An option as a user of the system writes it: "/name" on Windows. */
+std::string opt(const std::string &name_and_value) {
+#ifdef _WIN32
+  return "/" + name_and_value;
+#else
+  return "--" + name_and_value;
+#endif
+}
 
 /* What one run of the program gave. */
 struct ProgramRun {
@@ -40,7 +53,7 @@ struct ProgramRun {
 ** DISPLAY unset. */
 ProgramRun run_program(const std::vector<std::string> &args) {
   TempDir streams;
-  std::string command = support::quote_arg(support::native_path(TOLVEXKIT_EXE));
+  std::string command = support::quote_arg(support::native_path(program_path));
   for (const std::string &a : args) command += " " + support::quote_arg(a);
   command += " 2>" + support::quote_arg(support::native_path(streams / "err"));
   support::SavedEnv display("DISPLAY");
@@ -108,7 +121,7 @@ TEST(Unattended, InstallsWhatTheWindowInstalls) {
       ASSERT_TRUE(copy_fixture_ide(release, "stock", by_line));
       std::map<std::string, std::string> stock = install_view(by_line);
       window_install(by_window, libraries);
-      ProgramRun run = run_program({"--unattended", "--dir=" + by_line, "--libraries=" + libraries});
+      ProgramRun run = run_program({opt("unattended"), opt("dir=" + by_line), opt("libraries=" + libraries)});
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
       EXPECT_TRUE(has_line(run.out, "Arduino " + release + " found.")) << run.out;
@@ -132,7 +145,7 @@ TEST(Unattended, TakesTheFolderAsAUserWritesIt) {
   std::map<std::string, std::string> stock = install_view(tmp / "Arduino IDE/");
   fs::path was = fs::current_path();
   fs::current_path(support::u8(tmp.path));
-  ProgramRun run = run_program({"--unattended", "--dir=Arduino IDE"});
+  ProgramRun run = run_program({opt("unattended"), opt("dir=Arduino IDE")});
   fs::current_path(was);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(install_view(tmp / "Arduino IDE/"), stock);
@@ -152,17 +165,19 @@ bool private_mounts() {
 }
 #endif
 
-/* A failed run: status 1, each of causes in what it wrote to stderr,
-** nothing on the folder changed. */
-void expect_failure(const std::string &dir, const std::vector<std::string> &causes,
-                    const std::vector<std::string> &more = {}) {
+/* A failed run: status 1, each of causes in what it wrote to stderr and
+** in its log, nothing on the folder changed. */
+void expect_failure(const std::string &dir, const std::vector<std::string> &causes) {
   std::map<std::string, std::string> before = install_view(dir);
-  std::vector<std::string> args = {"--unattended", "--dir=" + dir};
-  args.insert(args.end(), more.begin(), more.end());
-  ProgramRun run = run_program(args);
+  TempDir logs;
+  ProgramRun run = run_program({opt("unattended"), opt("dir=" + dir), opt("log=" + logs / "log")});
   EXPECT_EQ(run.status, 1) << run.out << run.err;
-  for (const std::string &cause : causes)
+  std::string log = read_file(logs / "log");
+  for (const std::string &cause : causes) {
     EXPECT_NE(run.err.find(cause), std::string::npos) << cause << " in: " << run.err;
+    EXPECT_NE(log.find(cause), std::string::npos) << cause << " in: " << log;
+  }
+  EXPECT_NE(log.find(" Exit status 1.\n"), std::string::npos) << log;
   EXPECT_EQ(run.out.find(install_done_text), std::string::npos) << run.out;
   EXPECT_TRUE(install_view(dir) == before);
 }
@@ -223,6 +238,150 @@ TEST(UnattendedFailure, AFullDisk) {
 #endif
 }
 
+/* ---- the log and the progress line --------------------------------------- */
+
+/* The lines of a log, each checked to start with a UTC time stamp, with
+** the stamp taken off. */
+std::vector<std::string> log_lines(const std::string &log) {
+  std::vector<std::string> lines;
+  for (const std::string &line : lines_of(log)) {
+    bool stamped = line.size() > 21 && line[4] == '-' && line[7] == '-' && line[10] == 'T' &&
+                   line[13] == ':' && line[16] == ':' && line[19] == 'Z' && line[20] == ' ';
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+      stamped = stamped && line.size() > (size_t)i && line[i] >= '0' && line[i] <= '9';
+    EXPECT_TRUE(stamped) << line;
+    lines.push_back(stamped ? line.substr(21) : line);
+  }
+  return lines;
+}
+
+bool has(const std::vector<std::string> &lines, const std::string &line) {
+  for (const std::string &l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+/* Every file the run wrote or changed is in the log with what was done
+** to it; a file that went is listed as removed; a second run adds its
+** lines after the first's. */
+TEST(UnattendedLog, NamesTheReleaseAndEveryFileAndIsAppendedTo) {
+  std::string release = payload_releases().back();
+  TempDir tmp;
+  std::string dir = tmp / "ide/", log = tmp / "logs/install.log";
+  ASSERT_TRUE(copy_fixture_ide(release, "stock", dir));
+  make_dirs(tmp / "logs/");
+  std::map<std::string, std::string> stock = install_view(dir);
+  ProgramRun first = run_program({opt("unattended"), opt("dir=" + dir), opt("libraries=all"),
+                                  opt("log=" + log)});
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::string first_log = read_file(log);
+  std::vector<std::string> lines = log_lines(first_log);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front().rfind("Tolvexkit ", 0), 0u) << lines.front();
+  EXPECT_NE(lines.front().find(opt("dir=" + dir)), std::string::npos) << lines.front();
+  EXPECT_TRUE(has(lines, "Arduino " + release + " found."));
+  EXPECT_TRUE(has(lines, install_done_text));
+  EXPECT_EQ(lines.back(), "Exit status 0.");
+  int changed = 0;
+  for (const auto &file : install_view(dir)) {
+    auto was = stock.find(file.first);
+    /* (the install's own record, for Remove, is no payload file) */
+    if (file.second == "folder" || file.first == "lib/pde.jar" ||
+        file.first.rfind(RECORD_FOLDER, 0) == 0 ||
+        (was != stock.end() && was->second == file.second))
+      continue;
+    changed++;
+    size_t bang = file.first.find('!');
+    if (bang != std::string::npos)
+      EXPECT_TRUE(has(lines, "put into " + file.first.substr(0, bang) + ": " +
+                                 file.first.substr(bang + 1)))
+          << file.first;
+    else
+      EXPECT_TRUE(has(lines, "written " + file.first) || has(lines, "merged into " + file.first))
+          << file.first;
+  }
+  EXPECT_GT(changed, 0);
+  for (const std::string &line : lines) {
+    if (line.rfind("written ", 0) == 0) {
+      EXPECT_TRUE(is_file(dir + line.substr(8))) << line;
+    }
+  }
+
+  /* the files an older install left, which this one removes */
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  std::vector<std::string> obsolete;
+  char path[PATH_SIZE];
+  for (int i = 0; i < PAYLOAD_COUNT; i++)
+    if (install_entry_change(i, path, sizeof path) == CHANGE_DELETE) obsolete.push_back(path);
+  ASSERT_FALSE(obsolete.empty());
+  for (const std::string &rel : obsolete) write_file(dir + rel, "old core file\n");
+  ProgramRun second = run_program({opt("unattended"), opt("dir=" + dir), opt("log=" + log)});
+  ASSERT_EQ(second.status, 0) << second.err;
+  std::string both = read_file(log);
+  ASSERT_EQ(both.rfind(first_log, 0), 0u) << "the first run's lines are kept first";
+  std::vector<std::string> added = log_lines(both.substr(first_log.size()));
+  ASSERT_FALSE(added.empty());
+  EXPECT_EQ(added.front().rfind("Tolvexkit ", 0), 0u);
+  for (const std::string &rel : obsolete) {
+    EXPECT_TRUE(has(added, "removed " + rel)) << rel;
+    EXPECT_FALSE(exists(dir + rel)) << rel;
+    EXPECT_FALSE(has(lines, "removed " + rel)) << "not there in the first run: " << rel;
+  }
+}
+
+/* A log that cannot be opened is a failure named before anything is
+** done; a FIFO there is never waited on. */
+TEST(UnattendedLog, ALogThatCannotBeWrittenFailsFirst) {
+  TempDir tmp;
+  std::string dir = tmp / "ide/";
+  ASSERT_TRUE(copy_fixture_ide(payload_releases().front(), "stock", dir));
+  make_dirs(tmp / "a folder/");
+  std::map<std::string, std::string> before = install_view(dir);
+  std::vector<std::string> logs = {tmp / "a folder", tmp / "no such folder/install.log"};
+  if (support::make_fifo(tmp / "fifo")) logs.push_back(tmp / "fifo");
+  for (const std::string &log : logs) {
+    SCOPED_TRACE(log);
+    ProgramRun run = run_program({opt("unattended"), opt("dir=" + dir), opt("log=" + log)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Unable to open the log \"" + log + "\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(install_view(dir) == before);
+  }
+}
+
+/* On a terminal, one line of stderr rewritten for every entry, cleared
+** before the next message. */
+TEST(UnattendedProgress, OneLineInPlaceOnATerminal) {
+  SKIP_ON_WINDOWS("the terminal is script(1)'s pseudo-terminal");
+  if (support::run_command("script -qec true /dev/null >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "script(1) cannot open a pseudo-terminal here";
+  TempDir tmp;
+  std::string dir = tmp / "ide/";
+  ASSERT_TRUE(copy_fixture_ide(payload_releases().front(), "stock", dir));
+  std::string inner = support::quote_arg(program_path) + " --unattended --dir=" +
+                      support::quote_arg(dir);
+  std::string shown;
+  support::SavedEnv display("DISPLAY");
+  support::unset_env("DISPLAY");
+  ASSERT_EQ(support::run_command("script -qec " + support::quote_arg(inner) + " /dev/null", &shown),
+            0)
+      << shown;
+  int updates = 0;
+  for (size_t at = shown.find("\r["); at != std::string::npos; at = shown.find("\r[", at + 1))
+    updates++;
+  EXPECT_EQ(updates, PAYLOAD_COUNT);
+  std::string last = "\r[" + std::to_string(PAYLOAD_COUNT) + "/" + std::to_string(PAYLOAD_COUNT) + "] ";
+  size_t last_at = shown.find(last);
+  ASSERT_NE(last_at, std::string::npos) << shown.substr(0, 200);
+  EXPECT_NE(shown.find("\r[1/" + std::to_string(PAYLOAD_COUNT) + "] "), std::string::npos);
+  /* the message after it starts on a cleared line */
+  size_t done_at = shown.find(install_done_text);
+  ASSERT_NE(done_at, std::string::npos);
+  EXPECT_GT(done_at, last_at);
+  EXPECT_EQ(shown.substr(done_at - 1, 1), "\r");
+  EXPECT_GT(shown.find('\n', last_at), done_at) << "no line end under the progress line";
+}
+
 /* ---- usage ---------------------------------------------------------------- */
 
 TEST(UnattendedUsage, ErrorsEndWithStatusTwoAndWriteNothing) {
@@ -231,12 +390,12 @@ TEST(UnattendedUsage, ErrorsEndWithStatusTwoAndWriteNothing) {
   ASSERT_TRUE(copy_fixture_ide(payload_releases().front(), "stock", dir));
   std::map<std::string, std::string> before = install_view(dir);
   std::vector<std::vector<std::string>> cases = {
-      {"--unattended", "--log=" + log},
-      {"--unattended", "--dir=", "--log=" + log},
-      {"--unattended", "--dir=" + dir, "--log=" + log, "--colour=red"},
-      {"--unattended", "--dir=" + dir, "--log=" + log, "--libraries=NoSuchLibrary"},
-      {"--unattended", "--dir=" + dir, "--log=" + log, "--driver=later"},
-      {"--dir=" + dir, "--log=" + log},
+      {opt("unattended"), opt("log=" + log)},
+      {opt("unattended"), opt("dir="), opt("log=" + log)},
+      {opt("unattended"), opt("dir=" + dir), opt("log=" + log), opt("colour=red")},
+      {opt("unattended"), opt("dir=" + dir), opt("log=" + log), opt("libraries=NoSuchLibrary")},
+      {opt("unattended"), opt("dir=" + dir), opt("log=" + log), opt("driver=later")},
+      {opt("dir=" + dir), opt("log=" + log)},
   };
   for (const std::vector<std::string> &args : cases) {
     SCOPED_TRACE(args.back());
@@ -250,7 +409,7 @@ TEST(UnattendedUsage, ErrorsEndWithStatusTwoAndWriteNothing) {
 }
 
 TEST(UnattendedUsage, HelpPrintsTheUsage) {
-  ProgramRun run = run_program({"--help"});
+  ProgramRun run = run_program({opt("help")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("--unattended --dir=PATH"), std::string::npos) << run.out;
@@ -266,6 +425,7 @@ class WindowEnvironment : public testing::Environment {
 
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
+  program_path = support::utf8(std::filesystem::absolute(support::u8(TOLVEXKIT_EXE)));
   testing::AddGlobalTestEnvironment(new WindowEnvironment);
   return RUN_ALL_TESTS();
 }

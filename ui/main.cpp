@@ -12,7 +12,10 @@
 
 int main(int argc, char **argv) {
   plat_quiet_missing_media();
-  if (command_line_given(argc, argv)) return command_line_run(argc, argv);
+  if (command_line_given(argc, argv)) {
+    plat_attach_console();
+    return command_line_run(argc, argv);
+  }
   build_interface();
   show_main_window(argc, argv);
   return Fl::run();
