@@ -84,6 +84,8 @@ const Flow *chosen_flow(const ParsedOptions *options);
 int run_help(const ParsedOptions *options);
 /* --unattended: the wizard's whole install (unattended.cpp). */
 int run_unattended_install(const ParsedOptions *options);
+/* What it says in place of the driver step with --driver=skip. */
+extern const char driver_skipped_text[];
 
 /* The optional libraries --libraries names: whether name is one of the
 ** comma-separated list (or the list is "all"; "none" names none). */

@@ -17,6 +17,8 @@
 
 enum { MESSAGE_SIZE = 1024 };
 
+const char driver_skipped_text[] = "The USB Serial driver step is skipped (--driver=skip).";
+
 static const char *chosen_libraries;
 
 static bool library_chosen(const char *name) { return library_in_list(chosen_libraries, name); }
@@ -55,7 +57,7 @@ static int take_folder(const char *given, char *dir) {
 static int driver_step(const ParsedOptions *options) {
   if (plat_driver_system() != PLAT_DRIVER_WINDOWS) return 0;
   if (options->given[OPT_DRIVER] && strcmp(options->value[OPT_DRIVER], "skip") == 0) {
-    say("The USB Serial driver step is skipped (--driver=skip).");
+    say(driver_skipped_text);
     return 0;
   }
   int built_in = 0, ok = 0;

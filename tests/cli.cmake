@@ -13,3 +13,11 @@ target_link_libraries(test_unattended PRIVATE tolvex_ui install_test_support tol
 target_compile_definitions(test_unattended PRIVATE TOLVEXKIT_EXE="$<TARGET_FILE:tolvexkit>")
 add_dependencies(test_unattended tolvexkit)
 tolvex_discover_tests(test_unattended)
+
+# The driver step on the stand-in's emulated Windows, each case in a fresh
+# run of the program.
+add_executable(test_unattended_driver ${CMAKE_CURRENT_LIST_DIR}/test_unattended_driver.cpp)
+target_include_directories(test_unattended_driver PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(test_unattended_driver PRIVATE tolvex_cli install_test_support
+  tolvex_payload GTest::gtest_main)
+tolvex_discover_tests(test_unattended_driver)
