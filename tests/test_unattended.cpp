@@ -7,6 +7,7 @@
 ** a read-only folder, a full disk) and the usage errors (status 2), each
 ** leaving the folder as it was and no log behind.
 */
+#include <ctype.h>
 #include <string.h>
 
 #include <map>
@@ -109,32 +110,42 @@ void window_install(const std::string &dir, const std::string &libraries) {
       << install_caption->label();
 }
 
-TEST(Unattended, InstallsWhatTheWindowInstalls) {
+/* One release a test: a run under Wine takes a while. */
+class UnattendedRelease : public testing::TestWithParam<std::string> {};
+
+TEST_P(UnattendedRelease, InstallsWhatTheWindowInstalls) {
   std::string named = first_library();
   ASSERT_FALSE(named.empty());
-  for (const std::string &release : payload_releases())
-    for (const std::string &libraries : {std::string("none"), std::string("all"), named}) {
-      SCOPED_TRACE(release + " with libraries " + libraries);
-      TempDir tmp;
-      std::string by_window = tmp / "window/", by_line = tmp / "line/";
-      ASSERT_TRUE(copy_fixture_ide(release, "stock", by_window));
-      ASSERT_TRUE(copy_fixture_ide(release, "stock", by_line));
-      std::map<std::string, std::string> stock = install_view(by_line);
-      window_install(by_window, libraries);
-      ProgramRun run = run_program({opt("unattended"), opt("dir=" + by_line), opt("libraries=" + libraries)});
-      ASSERT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(has_line(run.out, "Arduino " + release + " found.")) << run.out;
-      EXPECT_TRUE(has_line(run.out, install_done_text)) << run.out;
-      std::map<std::string, std::string> line_view = install_view(by_line);
-      EXPECT_NE(line_view, stock);
-      EXPECT_TRUE(line_view == install_view(by_window));
-      bool named_there = false;
-      for (const auto &file : line_view)
-        named_there = named_there || file.first.find("/" + named + "/") != std::string::npos;
-      EXPECT_EQ(named_there, libraries != "none");
-    }
+  const std::string &release = GetParam();
+  for (const std::string &libraries : {std::string("none"), std::string("all"), named}) {
+    SCOPED_TRACE(release + " with libraries " + libraries);
+    TempDir tmp;
+    std::string by_window = tmp / "window/", by_line = tmp / "line/";
+    ASSERT_TRUE(copy_fixture_ide(release, "stock", by_window));
+    ASSERT_TRUE(copy_fixture_ide(release, "stock", by_line));
+    std::map<std::string, std::string> stock = install_view(by_line);
+    window_install(by_window, libraries);
+    ProgramRun run = run_program({opt("unattended"), opt("dir=" + by_line), opt("libraries=" + libraries)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(has_line(run.out, "Arduino " + release + " found.")) << run.out;
+    EXPECT_TRUE(has_line(run.out, install_done_text)) << run.out;
+    std::map<std::string, std::string> line_view = install_view(by_line);
+    EXPECT_NE(line_view, stock);
+    EXPECT_TRUE(line_view == install_view(by_window));
+    bool named_there = false;
+    for (const auto &file : line_view)
+      named_there = named_there || file.first.find("/" + named + "/") != std::string::npos;
+    EXPECT_EQ(named_there, libraries != "none");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, UnattendedRelease, testing::ValuesIn(payload_releases()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                           std::string name;
+                           for (char c : info.param) name += isalnum((unsigned char)c) ? c : '_';
+                           return name;
+                         });
 
 /* A folder path may be given without its trailing separator, and
 ** relative to the working folder. */
