@@ -205,7 +205,7 @@ int ensure_dir_within(const char *path, const char *base) {
 
 /* A folder of the disk the run writes on, held open until the end of the
 ** run flushes everything that waits (plat_flush_disk). */
-static PlatDir unflushed = {-1, ""};
+static PlatDir unflushed = {-1, "", nullptr};
 static bool have_unflushed;
 
 int flush_written_folders(void) {

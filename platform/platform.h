@@ -101,6 +101,7 @@ enum { PLAT_DIR_PATH_SIZE = 272 };
 struct PlatDir {
   int fd;                          /* POSIX: the open folder, else -1 */
   char path[PLAT_DIR_PATH_SIZE];   /* the folder's path, ending with '/' */
+  void *hold;                      /* Windows: the handle of plat_dir_hold, else null */
 };
 
 /* Results of the calls below: 0, or what went wrong. */
@@ -110,12 +111,29 @@ enum {
   PLAT_ERR_LINK = -2,     /* a link (on Windows any reparse point) is there */
   PLAT_ERR_NOT_FILE = -3, /* a FIFO, device, socket or folder is there */
   PLAT_ERR_NOT_FOLDER = -4,
-  PLAT_ERR_BUSY = -5      /* another holder of a lock */
+  PLAT_ERR_BUSY = -5,     /* another holder of a lock */
+  PLAT_ERR_READ_ONLY = -6 /* a read-only file refuses to be replaced */
 };
 
 /* Opens the folder path (it may be a link); dir->path gets it with a
 ** trailing '/'. */
 int plat_dir_open(PlatDir *dir, const char *path);
+
+/* Opens the folder path like plat_dir_open and holds it for a whole run:
+** on POSIX the descriptor is the folder whatever later happens to its
+** name; on Windows a handle is also kept on it without delete sharing,
+** so that the folder cannot be renamed, replaced or removed meanwhile. */
+int plat_dir_hold(PlatDir *dir, const char *path);
+
+/* A second opening of the folder from: a copy of its descriptor (POSIX),
+** so that from's folder is reached whatever has become of its path. The
+** copy holds nothing on Windows; close it with plat_dir_close. */
+int plat_dir_copy(PlatDir *to, const PlatDir *from);
+
+/* An identifier of the disk (file system) that holds dir, for telling
+** the disks a run has written apart; 0 on Windows, where every write
+** went through to the disk at once. */
+int plat_dir_disk(PlatDir *dir, unsigned long long *disk);
 
 /* Replaces dir by its sub-folder name (one component), made first when
 ** it is absent and create is set (one made meanwhile by another program
@@ -166,6 +184,25 @@ enum { PLAT_STEP_CREATE = 1, PLAT_STEP_WRITE = 2, PLAT_STEP_FLUSH = 3,
 int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
                      size_t n, const PlatFileInfo *like, int flush);
 
+/* The first half of plat_commit_file: the bytes go to the new file temp
+** of dir (created exclusively, never through a link, a leftover one
+** removed first), with like's permissions, flushed as flush says, and
+** closed; it stays there under its temporary name. Returns 0 or the
+** step that failed, and then the temporary file is gone. */
+int plat_write_temp(PlatDir *dir, const char *temp, const void *data, size_t n,
+                    const PlatFileInfo *like, int flush);
+
+/* The second half: renames from over to in dir, replacing what is there.
+** A file the system marks read-only refuses to be replaced (Windows; the
+** stand-in refuses a file without any write permission bit likewise):
+** that gives PLAT_ERR_READ_ONLY, after which plat_clear_read_only may
+** make it replaceable. */
+int plat_rename_entry(PlatDir *dir, const char *from, const char *to);
+
+/* Takes the read-only mark off the file name of dir (Windows: the
+** read-only attribute; the stand-in: gives the owner write permission). */
+int plat_clear_read_only(PlatDir *dir, const char *name);
+
 /* Flushes everything written on the disk of dir that waits for it (the
 ** files committed with PLAT_FLUSH_LATER, folders' entries): syncfs on
 ** Linux, fsync of the folder elsewhere on POSIX; on Windows nothing
@@ -188,6 +225,10 @@ int plat_can_replace(PlatDir *dir, const char *name);
 
 /* Bytes free for this user on the disk of dir. */
 int plat_free_space(PlatDir *dir, unsigned long long *bytes);
+
+/* The unit in which the disk of dir allocates files (its block or
+** cluster size, in bytes): every file takes a whole number of them. */
+int plat_block_size(PlatDir *dir, unsigned long *bytes);
 
 /* Takes the lock file name in dir for this process: made when absent,
 ** held until plat_unlock_folder (or the process ends, killed too, which

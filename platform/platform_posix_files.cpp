@@ -5,6 +5,8 @@
 ** fsync'ed (or left to one syncfs for new files) and renamed, and the folder
 ** lock (flock on a lock file, which the kernel releases when the holder
 ** dies). Failures leave the Windows code for errno in plat_last_error.
+** The calls that change the disk go through posix_syscalls, so that a
+** test can make any one of them fail.
 */
 #include <errno.h>
 #include <fcntl.h>
@@ -18,6 +20,27 @@
 
 #include "platform.h"
 #include "platform_posix_int.h"
+
+/* ---- the system-call table ---------------------------------------- */
+
+static int call_openat(int dir, const char *name, int flags, mode_t mode) {
+  return openat(dir, name, flags, mode);
+}
+static int call_syncfs(int fd) {
+#ifdef __linux__
+  return syncfs(fd);
+#else
+  return fsync(fd); /* no whole-disk flush here: the folder at least */
+#endif
+}
+
+#define POSIX_CALL(name, fn) {name, (PosixCall)(fn), (PosixCall)(fn)}
+PosixSyscall posix_syscalls[POSIX_CALL_COUNT] = {
+    POSIX_CALL("openat", call_openat),     POSIX_CALL("write", write),
+    POSIX_CALL("fsync", fsync),            POSIX_CALL("syncfs", call_syncfs),
+    POSIX_CALL("close", close),            POSIX_CALL("renameat", renameat),
+    POSIX_CALL("unlinkat", unlinkat),      POSIX_CALL("mkdirat", mkdirat),
+};
 
 static int fail_system(void) {
   posix_fail_errno();
@@ -48,8 +71,28 @@ int plat_dir_open(PlatDir *dir, const char *path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail_system();
   dir->fd = fd;
+  dir->hold = nullptr;
   memcpy(dir->path, path, n + 1);
   if (path[n - 1] != '/') memcpy(dir->path + n, "/", 2);
+  return PLAT_OK;
+}
+
+/* The descriptor is the folder itself: nothing more to hold. */
+int plat_dir_hold(PlatDir *dir, const char *path) { return plat_dir_open(dir, path); }
+
+int plat_dir_copy(PlatDir *to, const PlatDir *from) {
+  int fd = fcntl(from->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return fail_system();
+  *to = *from;
+  to->fd = fd;
+  to->hold = nullptr;
+  return PLAT_OK;
+}
+
+int plat_dir_disk(PlatDir *dir, unsigned long long *disk) {
+  struct stat st;
+  if (fstat(dir->fd, &st) != 0) return fail_system();
+  *disk = (unsigned long long)st.st_dev;
   return PLAT_OK;
 }
 
@@ -60,10 +103,10 @@ int plat_dir_enter(PlatDir *dir, const char *name, int create, int confined) {
     return fail_system();
   }
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (confined ? O_NOFOLLOW : 0);
-  int fd = openat(dir->fd, name, flags);
+  int fd = sys_openat(dir->fd, name, flags);
   if (fd < 0 && errno == ENOENT && create) {
-    if (mkdirat(dir->fd, name, 0777) != 0 && errno != EEXIST) return fail_system();
-    fd = openat(dir->fd, name, flags);
+    if (sys_mkdirat(dir->fd, name, 0777) != 0 && errno != EEXIST) return fail_system();
+    fd = sys_openat(dir->fd, name, flags);
   }
   if (fd < 0) {
     int saved = errno;
@@ -75,18 +118,18 @@ int plat_dir_enter(PlatDir *dir, const char *name, int create, int confined) {
     errno = saved;
     return fail_system();
   }
-  close(dir->fd);
+  sys_close(dir->fd);
   dir->fd = fd;
   memcpy(dir->path, path, strlen(path) + 1);
   return PLAT_OK;
 }
 
 void plat_dir_close(PlatDir *dir) {
-  if (dir->fd >= 0) close(dir->fd);
+  if (dir->fd >= 0) sys_close(dir->fd);
   dir->fd = -1;
 }
 
-int plat_dir_flush(PlatDir *dir) { return fsync(dir->fd) == 0 ? PLAT_OK : fail_system(); }
+int plat_dir_flush(PlatDir *dir) { return sys_fsync(dir->fd) == 0 ? PLAT_OK : fail_system(); }
 
 int plat_entry_kind(PlatDir *dir, const char *name) {
   struct stat st;
@@ -114,7 +157,7 @@ int plat_read_whole(PlatDir *dir, const char *name, int confined, char **data,
   *data = nullptr;
   *size = 0;
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (confined ? O_NOFOLLOW : 0);
-  int fd = openat(dir->fd, name, flags);
+  int fd = sys_openat(dir->fd, name, flags);
   if (fd < 0) {
     int saved = errno;
     struct stat st;
@@ -128,12 +171,12 @@ int plat_read_whole(PlatDir *dir, const char *name, int confined, char **data,
   }
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    close(fd);
+    sys_close(fd);
     return fail_system();
   }
   if (kind) *kind = kind_of(st.st_mode);
   if (!S_ISREG(st.st_mode)) {
-    close(fd);
+    sys_close(fd);
     return PLAT_ERR_NOT_FILE;
   }
   char *buf = (char *)malloc(st.st_size > 0 ? (size_t)st.st_size : 1);
@@ -141,10 +184,10 @@ int plat_read_whole(PlatDir *dir, const char *name, int confined, char **data,
     if (!buf) errno = ENOMEM;
     int result = fail_system();
     free(buf);
-    close(fd);
+    sys_close(fd);
     return result;
   }
-  close(fd);
+  sys_close(fd);
   if (info) *info = {1, (unsigned)(st.st_mode & 07777), (unsigned)st.st_uid, (unsigned)st.st_gid};
   *data = buf;
   *size = (size_t)st.st_size;
@@ -153,7 +196,7 @@ int plat_read_whole(PlatDir *dir, const char *name, int confined, char **data,
 
 static bool write_all(int fd, const char *data, size_t n) {
   for (size_t put = 0; put < n;) {
-    ssize_t w = write(fd, data + put, n - put);
+    ssize_t w = sys_write(fd, data + put, n - put);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       if (w == 0) errno = ENOSPC;
@@ -178,19 +221,19 @@ static int fill_temp(int fd, const void *data, size_t n, const PlatFileInfo *lik
   int step = 0;
   if (!write_all(fd, (const char *)data, n)) step = PLAT_STEP_WRITE;
   else if (!copy_info(fd, like)) step = PLAT_STEP_CREATE;
-  else if (flush == PLAT_FLUSH_NOW && fsync(fd) != 0) step = PLAT_STEP_FLUSH;
+  else if (flush == PLAT_FLUSH_NOW && sys_fsync(fd) != 0) step = PLAT_STEP_FLUSH;
   int saved = errno;
-  if (close(fd) != 0 && step == 0) return PLAT_STEP_CLOSE;
+  if (sys_close(fd) != 0 && step == 0) return PLAT_STEP_CLOSE;
   errno = saved;
   return step;
 }
 
-int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
-                     size_t n, const PlatFileInfo *like, int flush) {
+int plat_write_temp(PlatDir *dir, const char *temp, const void *data, size_t n,
+                    const PlatFileInfo *like, int flush) {
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(dir->fd, temp, flags, 0666);
+  int fd = sys_openat(dir->fd, temp, flags, 0666);
   if (fd < 0 && errno == EEXIST) {
-    if (unlinkat(dir->fd, temp, 0) == 0) fd = openat(dir->fd, temp, flags, 0666);
+    if (sys_unlinkat(dir->fd, temp, 0) == 0) fd = sys_openat(dir->fd, temp, flags, 0666);
     else errno = EEXIST; /* a folder there: say what is in the way */
   }
   if (fd < 0) {
@@ -198,25 +241,62 @@ int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const voi
     return PLAT_STEP_CREATE;
   }
   int step = fill_temp(fd, data, n, like, flush);
-  if (step == 0 && renameat(dir->fd, temp, dir->fd, name) != 0) step = PLAT_STEP_RENAME;
   if (step == 0) return PLAT_OK;
   posix_fail_errno();
   int saved = errno;
-  unlinkat(dir->fd, temp, 0);
+  sys_unlinkat(dir->fd, temp, 0);
   errno = saved;
   return step;
 }
 
-int plat_flush_disk(PlatDir *dir) {
-#ifdef __linux__
-  return syncfs(dir->fd) == 0 ? PLAT_OK : fail_system();
-#else
-  return fsync(dir->fd) == 0 ? PLAT_OK : fail_system();
-#endif
+/* Windows refuses to replace a file with the read-only attribute; the
+** stand-in takes a regular file without any write bit for one, so that
+** the handling of it is tested here too. */
+static bool read_only_file(int dir_fd, const char *name) {
+  struct stat st;
+  return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & 0222) == 0;
 }
 
+int plat_rename_entry(PlatDir *dir, const char *from, const char *to) {
+  if (read_only_file(dir->fd, to)) {
+    errno = EACCES;
+    posix_fail_errno();
+    return PLAT_ERR_READ_ONLY;
+  }
+  return sys_renameat(dir->fd, from, dir->fd, to) == 0 ? PLAT_OK : fail_system();
+}
+
+int plat_clear_read_only(PlatDir *dir, const char *name) {
+  struct stat st;
+  if (fstatat(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail_system();
+  if (!S_ISREG(st.st_mode)) return PLAT_ERR_NOT_FILE;
+  return fchmodat(dir->fd, name, (st.st_mode & 07777) | S_IWUSR, 0) == 0 ? PLAT_OK
+                                                                         : fail_system();
+}
+
+int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
+                     size_t n, const PlatFileInfo *like, int flush) {
+  int step = plat_write_temp(dir, temp, data, n, like, flush);
+  if (step != PLAT_OK) return step;
+  int renamed = plat_rename_entry(dir, temp, name);
+  if (renamed == PLAT_ERR_READ_ONLY && plat_clear_read_only(dir, name) == PLAT_OK)
+    renamed = plat_rename_entry(dir, temp, name);
+  if (renamed == PLAT_OK) return PLAT_OK;
+  if (renamed == PLAT_ERR_READ_ONLY) {
+    errno = EACCES;
+    posix_fail_errno();
+  }
+  int saved = errno;
+  sys_unlinkat(dir->fd, temp, 0);
+  errno = saved;
+  return PLAT_STEP_RENAME;
+}
+
+int plat_flush_disk(PlatDir *dir) { return sys_syncfs(dir->fd) == 0 ? PLAT_OK : fail_system(); }
+
 int plat_remove_entry(PlatDir *dir, const char *name) {
-  return unlinkat(dir->fd, name, 0) == 0 ? PLAT_OK : fail_system();
+  return sys_unlinkat(dir->fd, name, 0) == 0 ? PLAT_OK : fail_system();
 }
 
 int plat_remove_folder(PlatDir *dir, const char *name) {
@@ -234,6 +314,15 @@ int plat_free_space(PlatDir *dir, unsigned long long *bytes) {
   return PLAT_OK;
 }
 
+int plat_block_size(PlatDir *dir, unsigned long *bytes) {
+  struct statvfs st;
+  if (fstatvfs(dir->fd, &st) != 0) return fail_system();
+  /* f_frsize is the allocation unit; some systems leave it 0 */
+  *bytes = (unsigned long)(st.f_frsize ? st.f_frsize : st.f_bsize);
+  if (*bytes == 0) *bytes = 4096;
+  return PLAT_OK;
+}
+
 struct FolderLock {
   int dir_fd, fd;
   char name[256];
@@ -244,19 +333,19 @@ struct FolderLock {
 ** let go, and the lock is tried again on a fresh file. */
 static int take_lock(int dir_fd, const char *name, int *out) {
   for (int tries = 0; tries < 8; tries++) {
-    int fd = openat(dir_fd, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    int fd = sys_openat(dir_fd, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == ELOOP) return PLAT_ERR_LINK;
       return fail_system();
     }
     struct stat held, named;
     if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      close(fd);
+      sys_close(fd);
       return PLAT_ERR_NOT_FILE;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       int saved = errno;
-      close(fd);
+      sys_close(fd);
       if (saved == EWOULDBLOCK) return PLAT_ERR_BUSY;
       errno = saved;
       return fail_system();
@@ -266,7 +355,7 @@ static int take_lock(int dir_fd, const char *name, int *out) {
       *out = fd;
       return PLAT_OK;
     }
-    close(fd);
+    sys_close(fd);
   }
   return PLAT_ERR_BUSY;
 }
@@ -281,7 +370,7 @@ int plat_lock_folder(PlatDir *dir, const char *name, void **lock) {
   l->dir_fd = dup(dir->fd);
   int result = l->dir_fd < 0 ? fail_system() : take_lock(l->dir_fd, name, &l->fd);
   if (result != PLAT_OK) {
-    if (l->dir_fd >= 0) close(l->dir_fd);
+    if (l->dir_fd >= 0) sys_close(l->dir_fd);
     free(l);
     return result;
   }
@@ -295,8 +384,8 @@ int plat_lock_folder(PlatDir *dir, const char *name, void **lock) {
 void plat_unlock_folder(void *lock) {
   FolderLock *l = (FolderLock *)lock;
   if (!l) return;
-  unlinkat(l->dir_fd, l->name, 0);
-  close(l->fd);
-  close(l->dir_fd);
+  sys_unlinkat(l->dir_fd, l->name, 0);
+  sys_close(l->fd);
+  sys_close(l->dir_fd);
   free(l);
 }

@@ -565,6 +565,7 @@ int plat_dir_open(PlatDir *dir, const char *path) {
     return fail_win();
   }
   dir->fd = -1;
+  dir->hold = NULL;
   memcpy(dir->path, path, n + 1);
   if (path[n - 1] != '/' && path[n - 1] != '\\') memcpy(dir->path + n, "/", 2);
   wchar_t wide[PLAT_DIR_PATH_SIZE];
@@ -575,6 +576,31 @@ int plat_dir_open(PlatDir *dir, const char *path) {
     SetLastError(ERROR_DIRECTORY);
     return fail_win();
   }
+  return PLAT_OK;
+}
+
+/* FILE_FLAG_BACKUP_SEMANTICS opens a folder; sharing read and write but
+** not delete keeps anyone from renaming, replacing or removing it while
+** the handle is held. */
+int plat_dir_hold(PlatDir *dir, const char *path) {
+  if (plat_dir_open(dir, path) != PLAT_OK) return fail_win();
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, "", false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  HANDLE h = CreateFileW(wide, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+  if (h == INVALID_HANDLE_VALUE) return fail_win();
+  dir->hold = h;
+  return PLAT_OK;
+}
+
+int plat_dir_copy(PlatDir *to, const PlatDir *from) {
+  *to = *from;
+  to->hold = NULL;
+  return PLAT_OK;
+}
+
+int plat_dir_disk(PlatDir *, unsigned long long *disk) {
+  *disk = 0;
   return PLAT_OK;
 }
 
@@ -599,7 +625,11 @@ int plat_dir_enter(PlatDir *dir, const char *name, int create, int confined) {
   return PLAT_OK;
 }
 
-void plat_dir_close(PlatDir *dir) { dir->fd = -1; }
+void plat_dir_close(PlatDir *dir) {
+  if (dir->hold) CloseHandle((HANDLE)dir->hold);
+  dir->hold = NULL;
+  dir->fd = -1;
+}
 
 /* MoveFileExW with MOVEFILE_WRITE_THROUGH has written the folder. */
 int plat_dir_flush(PlatDir *) { return PLAT_OK; }
@@ -695,12 +725,10 @@ static HANDLE create_temp(const wchar_t *wide) {
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
 }
 
-int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
-                     size_t n, const PlatFileInfo *, int flush) {
-  wchar_t wide_temp[PLAT_DIR_PATH_SIZE], wide_name[PLAT_DIR_PATH_SIZE];
-  if (!wide_path(dir, temp, false, wide_temp, PLAT_DIR_PATH_SIZE) ||
-      !wide_path(dir, name, false, wide_name, PLAT_DIR_PATH_SIZE))
-    return PLAT_STEP_CREATE;
+int plat_write_temp(PlatDir *dir, const char *temp, const void *data, size_t n,
+                    const PlatFileInfo *, int flush) {
+  wchar_t wide_temp[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, temp, false, wide_temp, PLAT_DIR_PATH_SIZE)) return PLAT_STEP_CREATE;
   HANDLE h = create_temp(wide_temp);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS &&
       DeleteFileW(wide_temp))
@@ -718,13 +746,56 @@ int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const voi
   DWORD error = GetLastError();
   if (!CloseHandle(h) && step == 0) step = PLAT_STEP_CLOSE;
   else SetLastError(error);
-  const DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (step == 0 && !MoveFileExW(wide_temp, wide_name, move)) step = PLAT_STEP_RENAME;
   if (step == 0) return PLAT_OK;
   error = GetLastError();
   DeleteFileW(wide_temp);
   SetLastError(error);
   return step;
+}
+
+/* MoveFileExW refuses to replace a file with the read-only attribute. */
+int plat_rename_entry(PlatDir *dir, const char *from, const char *to) {
+  wchar_t wide_from[PLAT_DIR_PATH_SIZE], wide_to[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, from, false, wide_from, PLAT_DIR_PATH_SIZE) ||
+      !wide_path(dir, to, false, wide_to, PLAT_DIR_PATH_SIZE))
+    return fail_win();
+  const DWORD move = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(wide_from, wide_to, move)) return PLAT_OK;
+  DWORD error = GetLastError();
+  DWORD attributes = GetFileAttributesW(wide_to);
+  SetLastError(error);
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return PLAT_ERR_READ_ONLY;
+  return fail_win();
+}
+
+int plat_clear_read_only(PlatDir *dir, const char *name) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, name, false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return fail_win();
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    return PLAT_ERR_NOT_FILE;
+  attributes &= ~(DWORD)FILE_ATTRIBUTE_READONLY;
+  if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
+  return SetFileAttributesW(wide, attributes) ? PLAT_OK : fail_win();
+}
+
+int plat_commit_file(PlatDir *dir, const char *temp, const char *name, const void *data,
+                     size_t n, const PlatFileInfo *like, int flush) {
+  int step = plat_write_temp(dir, temp, data, n, like, flush);
+  if (step != PLAT_OK) return step;
+  int renamed = plat_rename_entry(dir, temp, name);
+  if (renamed == PLAT_ERR_READ_ONLY && plat_clear_read_only(dir, name) == PLAT_OK)
+    renamed = plat_rename_entry(dir, temp, name);
+  if (renamed == PLAT_OK) return PLAT_OK;
+  if (renamed == PLAT_ERR_READ_ONLY) SetLastError(ERROR_ACCESS_DENIED);
+  DWORD error = GetLastError();
+  wchar_t wide_temp[PLAT_DIR_PATH_SIZE];
+  if (wide_path(dir, temp, false, wide_temp, PLAT_DIR_PATH_SIZE)) DeleteFileW(wide_temp);
+  SetLastError(error);
+  return PLAT_STEP_RENAME;
 }
 
 /* DeleteFileW deletes a link to a file itself; a link to a folder goes
@@ -764,6 +835,18 @@ int plat_free_space(PlatDir *dir, unsigned long long *bytes) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(wide, &available, NULL, NULL)) return fail_win();
   *bytes = available.QuadPart;
+  return PLAT_OK;
+}
+
+int plat_block_size(PlatDir *dir, unsigned long *bytes) {
+  wchar_t wide[PLAT_DIR_PATH_SIZE], volume[PLAT_DIR_PATH_SIZE];
+  if (!wide_path(dir, "", false, wide, PLAT_DIR_PATH_SIZE)) return fail_win();
+  if (!GetVolumePathNameW(wide, volume, PLAT_DIR_PATH_SIZE)) return fail_win();
+  DWORD sectors = 0, sector_bytes = 0, free_clusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceW(volume, &sectors, &sector_bytes, &free_clusters, &clusters))
+    return fail_win();
+  *bytes = (unsigned long)sectors * sector_bytes;
+  if (*bytes == 0) *bytes = 4096;
   return PLAT_OK;
 }
 

@@ -2,6 +2,10 @@
 # with the MinGW-w64 compiler when it is installed.
 add_executable(test_platform ${CMAKE_CURRENT_LIST_DIR}/test_platform.cpp)
 target_link_libraries(test_platform PRIVATE tolvex_platform tolvex_test_support GTest::gtest_main)
+if(TARGET tolvex_platform_seam)
+  target_link_libraries(test_platform PRIVATE tolvex_platform_seam)
+  target_compile_definitions(test_platform PRIVATE TOLVEX_SEAM=1)
+endif()
 tolvex_discover_tests(test_platform)
 
 add_executable(test_utf16 ${CMAKE_CURRENT_LIST_DIR}/test_utf16.cpp)

@@ -18,6 +18,9 @@
 
 #include "platform.h"
 #include "test_support.h"
+#ifdef TOLVEX_SEAM
+#include "plat_seam.h"
+#endif
 
 namespace {
 
@@ -288,3 +291,115 @@ TEST_F(PlatformTest, AFolderMadeMeanwhileIsEnteredByEveryRun) {
     ASSERT_EQ(plat_path_kind((dir + "/" + name).c_str()), PLAT_FOLDER);
   }
 }
+
+/* ---- a folder held for a run, read-only files ------------------------ */
+
+namespace {
+
+std::string slurp(const std::string &path) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return "(absent)";
+  std::string text;
+  char buf[256];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+}  // namespace
+
+/* A folder held and then renamed away, another put at its name: what is
+** written through the held folder and its copies lands in the folder that
+** was held. On Windows the hold keeps the rename from happening at all. */
+TEST_F(PlatformTest, AHeldFolderIsTheOneOpenedWhateverBecomesOfItsName) {
+  std::string chosen = dir + "/chosen", moved = dir + "/moved";
+  ASSERT_EQ(plat_make_dir(chosen.c_str()), 0);
+  PlatDir held, copy;
+  ASSERT_EQ(plat_dir_hold(&held, chosen.c_str()), PLAT_OK);
+  bool renamed = rename(chosen.c_str(), moved.c_str()) == 0;
+#ifdef _WIN32
+  EXPECT_FALSE(renamed) << "a held folder was renamed";
+#else
+  EXPECT_TRUE(renamed);
+  ASSERT_EQ(plat_make_dir(chosen.c_str()), 0);
+#endif
+  ASSERT_EQ(plat_dir_copy(&copy, &held), PLAT_OK);
+  EXPECT_EQ(plat_commit_file(&held, "t.tmp", "a.txt", "held", 4, nullptr, PLAT_FLUSH_NOW),
+            PLAT_OK);
+  EXPECT_EQ(plat_commit_file(&copy, "t.tmp", "b.txt", "copy", 4, nullptr, PLAT_FLUSH_NOW),
+            PLAT_OK);
+  plat_dir_close(&copy);
+  plat_dir_close(&held);
+  std::string got = renamed ? moved : chosen;
+  EXPECT_EQ(slurp(got + "/a.txt"), "held");
+  EXPECT_EQ(slurp(got + "/b.txt"), "copy");
+  if (renamed) {
+    EXPECT_EQ(slurp(chosen + "/a.txt"), "(absent)");
+    EXPECT_EQ(slurp(chosen + "/b.txt"), "(absent)");
+  }
+  EXPECT_EQ(rename((dir + "/moved").c_str(), (dir + "/again").c_str()) == 0, renamed)
+      << "the hold must end with plat_dir_close";
+}
+
+/* A file without write permission (the read-only attribute on Windows)
+** refuses the rename over it; once its mark is cleared it is replaced.
+** plat_commit_file does both; the new file is writable. */
+TEST_F(PlatformTest, AReadOnlyFileIsRefusedThenReplacedOnceCleared) {
+  namespace fs = std::filesystem;
+  const fs::perms write_bits = fs::perms::owner_write | fs::perms::group_write |
+                               fs::perms::others_write;
+  PlatDir folder;
+  ASSERT_EQ(plat_dir_open(&folder, dir.c_str()), PLAT_OK);
+  std::string target = dir + "/old.txt";
+  write(target, "old");
+  fs::permissions(target, write_bits, fs::perm_options::remove);
+  ASSERT_EQ(plat_write_temp(&folder, "t.tmp", "new", 3, nullptr, PLAT_FLUSH_NOW), PLAT_OK);
+  EXPECT_EQ(plat_rename_entry(&folder, "t.tmp", "old.txt"), PLAT_ERR_READ_ONLY);
+  EXPECT_EQ(slurp(target), "old");
+  EXPECT_EQ(plat_clear_read_only(&folder, "old.txt"), PLAT_OK);
+  EXPECT_EQ(plat_rename_entry(&folder, "t.tmp", "old.txt"), PLAT_OK);
+  EXPECT_EQ(slurp(target), "new");
+  fs::permissions(target, write_bits, fs::perm_options::remove);
+  EXPECT_EQ(plat_commit_file(&folder, "t.tmp", "old.txt", "newer", 5, nullptr, PLAT_FLUSH_NOW),
+            PLAT_OK);
+  EXPECT_EQ(slurp(target), "newer");
+  EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(plat_entry_kind(&folder, "t.tmp"), PLAT_ENTRY_ABSENT);
+  plat_dir_close(&folder);
+}
+
+#ifdef TOLVEX_SEAM
+/* The system-call table: each step of a commit, failed through the seam,
+** is the step reported, with the injected error as the last error, and
+** leaves neither the temporary file nor a changed file behind. */
+TEST_F(PlatformTest, EachFailedCallOfACommitIsTheStepReported) {
+  struct Case {
+    int call, step;
+  } cases[] = {{PLAT_CALL_OPEN, PLAT_STEP_CREATE},
+               {PLAT_CALL_WRITE, PLAT_STEP_WRITE},
+               {PLAT_CALL_FLUSH, PLAT_STEP_FLUSH},
+               {PLAT_CALL_CLOSE, PLAT_STEP_CLOSE},
+               {PLAT_CALL_RENAME, PLAT_STEP_RENAME}};
+  PlatDir folder;
+  ASSERT_EQ(plat_dir_open(&folder, dir.c_str()), PLAT_OK);
+  write(dir + "/file.txt", "old");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(plat_seam_name(c.call));
+    plat_seam_reset();
+    plat_seam_fail(c.call, 0, PLAT_CAUSE_NO_SPACE);
+    EXPECT_EQ(plat_commit_file(&folder, "t.tmp", "file.txt", "new", 3, nullptr, PLAT_FLUSH_NOW),
+              c.step);
+    EXPECT_EQ(plat_last_error(), plat_seam_error_code(PLAT_CAUSE_NO_SPACE));
+    EXPECT_EQ(plat_error_cause(plat_last_error()), PLAT_CAUSE_NO_SPACE);
+    EXPECT_EQ(plat_seam_count(c.call), 1u);
+    plat_seam_restore();
+    EXPECT_EQ(plat_entry_kind(&folder, "t.tmp"), PLAT_ENTRY_ABSENT);
+    EXPECT_EQ(slurp(dir + "/file.txt"), "old");
+  }
+  EXPECT_EQ(plat_commit_file(&folder, "t.tmp", "file.txt", "new", 3, nullptr, PLAT_FLUSH_NOW),
+            PLAT_OK);
+  EXPECT_EQ(slurp(dir + "/file.txt"), "new");
+  plat_dir_close(&folder);
+}
+#endif
