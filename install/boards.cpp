@@ -5,7 +5,10 @@
 ** "#tolvex...") is dropped, all other lines stay in order with their own
 ** line endings, and the payload's list follows them. A UTF-8 byte order
 ** mark at the start of the list stays there, and the first line's family
-** prefix is tested after it.
+** prefix is tested after it. The payload's own other lines (its comments,
+** blank and menu lines) that an earlier merge appended at the end are
+** dropped before the payload's list follows again, so a second run
+** leaves the list byte for byte as one run does.
 **
 ** The new text always goes to a temporary file beside the list, flushed,
 ** which then replaces the list in one step, the folder flushed after: a
@@ -61,6 +64,23 @@ static size_t keep_other_lines(const char *old, size_t n, char *out) {
     at += len;
   }
   return kept;
+}
+
+/* Drops from the end of the kept text (n bytes after a mark of mark
+** bytes) the payload's lines that are not the family's, when it ends with
+** all of them in order: what an earlier merge appended. The new length. */
+static size_t drop_earlier_payload(char *kept, size_t n, size_t mark, int index) {
+  size_t size = payload_size[index];
+  char *tail = (char *)malloc(size > 0 ? size : 1);
+  if (!tail) return n;
+  size_t t = keep_other_lines((const char *)payload_data[index], size, tail);
+  size_t tail_mark = mark_length(tail, t);
+  size_t tail_len = t - tail_mark;
+  if (tail_len > 0 && n - mark >= tail_len &&
+      memcmp(kept + n - tail_len, tail + tail_mark, tail_len) == 0)
+    n -= tail_len;
+  free(tail);
+  return n;
 }
 
 /* When the kept text ends inside a line, ends that line the way the
@@ -139,6 +159,7 @@ static int merge_into_list(PlatDir *dir, const char *folder, int index) {
     return -1;
   }
   size_t n = keep_other_lines(old, old_size, text);
+  n = drop_earlier_payload(text, n, mark_length(old, old_size), index);
   n = end_last_line(old, old_size, text, n);
   memcpy(text + n, payload_data[index], payload);
   int result = write_merged_list(dir, folder, text, n + payload, &info);

@@ -115,15 +115,25 @@ TEST_F(Boards, ByteOrderMarkStaysFirstAndHidesNoFamilyLine) {
   for (const MergeCase &c : cases) EXPECT_EQ(merged(c.old), c.kept + payload) << c.what;
 }
 
-/* The payload's own non-family lines are kept from the first run and
-** appended again; its family lines appear once. */
-TEST_F(Boards, InstallingTwiceRepeatsOnlyTheOtherLines) {
-  ASSERT_EQ(merge(), 0);
-  ASSERT_EQ(merge(), 0);
-  std::string other_lines = "# Tolvex boards for Arduino 1.0-rc2\n\nmenu.usb=USB Type\n\n";
-  EXPECT_EQ(read_file(list), other_lines + payload);
-  size_t first = read_file(list).find("tolvex1.name=");
-  EXPECT_EQ(read_file(list).find("tolvex1.name=", first + 1), std::string::npos);
+/* A second and a third run leave the list byte for byte as one run
+** does, whatever the user's list held: the payload's comment, blank and
+** menu lines are not appended again, its family lines appear once. */
+TEST_F(Boards, RunningAgainLeavesTheListAsOneRunDoes) {
+  const char *const starts[] = {nullptr, "", "user.name=Mine\r\ntolvex1.name=Old\r\n",
+                                "a=1\nb=2", BOM "x=1\n", "# Tolvex boards for Arduino 1.0-rc2\n"};
+  for (const char *start : starts) {
+    SCOPED_TRACE(start ? start : "(no list)");
+    remove(list.c_str());
+    if (start) write_file(list, start);
+    ASSERT_EQ(merge(), 0) << last_error_text;
+    std::string once = read_file(list);
+    ASSERT_EQ(merge(), 0) << last_error_text;
+    EXPECT_EQ(read_file(list), once);
+    ASSERT_EQ(merge(), 0) << last_error_text;
+    EXPECT_EQ(read_file(list), once);
+    size_t first = once.find("tolvex1.name=");
+    EXPECT_EQ(once.find("tolvex1.name=", first + 1), std::string::npos);
+  }
 }
 
 TEST_F(Boards, LargeListIsMergedWhole) {
