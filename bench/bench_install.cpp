@@ -12,7 +12,9 @@
 **     class was written into the jar on its own;
 **
 ** and the same install without its flushes (install_unflushed): what
-** making the install durable costs.
+** making the install durable costs; and the entries alone, outside a run
+** (install_per_file): every file flushed before its rename, one flush per
+** file, the design a run's batch (two flushes of the disk) replaces.
 **
 **   bench_install [harness options, alternate.h]
 **
@@ -79,9 +81,18 @@ std::string read_all(const std::string &path) {
   return s;
 }
 
-void install_all(const std::string &folder) {
+/* The entries alone: outside a run each file is flushed and renamed at
+** once. */
+void install_entries(const std::string &folder) {
   for (int i = 0; i < PAYLOAD_COUNT; i++)
     if (install_entry(folder.c_str(), i) != 0) bench::fail(std::string("install: ") + last_error_text);
+}
+
+/* A whole run, as the install page makes it. */
+void install_all(const std::string &folder) {
+  if (install_begin(folder.c_str()) != 0) bench::fail(std::string("install: ") + last_error_text);
+  install_entries(folder);
+  install_end();
 }
 
 /* One real install into a scratch copy tells which folders and files the
@@ -158,6 +169,13 @@ double whole_install(Release *r) {
   return watch.seconds();
 }
 
+double per_file_install(Release *r) {
+  fresh_copy(r);
+  bench::Stopwatch watch;
+  install_entries(r->work);
+  return watch.seconds();
+}
+
 double unflushed_install(Release *r) {
   install_flush = false;
   double seconds = whole_install(r);
@@ -199,10 +217,12 @@ int main(int argc, char **argv) {
     Release *p = &r;
     bench::add_case("install/" + r.version, [p] { return whole_install(p); });
     bench::add_case("install_unflushed/" + r.version, [p] { return unflushed_install(p); });
+    bench::add_case("install_per_file/" + r.version, [p] { return per_file_install(p); });
     bench::add_case("floor_one_rewrite/" + r.version, [p] { return floor_one_rewrite(p); });
     bench::add_case("floor_per_class/" + r.version, [p] { return floor_per_class(p); });
     bench::add_ratio("install/" + r.version, "floor_one_rewrite/" + r.version);
     bench::add_ratio("install/" + r.version, "install_unflushed/" + r.version);
+    bench::add_ratio("install_per_file/" + r.version, "install/" + r.version);
     bench::add_ratio("floor_per_class/" + r.version, "floor_one_rewrite/" + r.version);
   }
   return bench::run("bench_install", argc, argv);

@@ -268,10 +268,16 @@ static size_t action_path(const EntryPlace &p, const char *folder, char *path) {
   const char *slash = strrchr(path, '/');
   size_t file_at = slash ? (size_t)(slash + 1 - path) : 0;
   size_t file = strlen(path) - file_at;
-  if (p.action != ACTION_OBSOLETE && strlen(TEMP_NAME) > file) {
-    n += strlen(TEMP_NAME) - file;
+  /* the board list and the jar are replaced through TEMP_NAME, every
+  ** other file through its own temporary name */
+  bool own_temp = p.action != ACTION_BOARDS && p.action != ACTION_CLASS;
+  char temp[PENDING_TEMP_SIZE];
+  pending_temp_name(0, temp);
+  const char *temp_name = own_temp ? temp : TEMP_NAME;
+  if (p.action != ACTION_OBSOLETE && strlen(temp_name) > file) {
+    n += strlen(temp_name) - file;
     path[file_at] = '\0';
-    append_bounded(path, PATH_SIZE, TEMP_NAME);
+    append_bounded(path, PATH_SIZE, temp_name);
   }
   return n;
 }
@@ -302,17 +308,32 @@ static bool action_folder(const EntryPlace &p, bool every_library, char *folder)
   return true;
 }
 
+/* Removes the temporary file name from dir when it is a file or link. */
+static void remove_temp(PlatDir *dir, const char *name) {
+  int kind = plat_entry_kind(dir, name);
+  if (kind != PLAT_ENTRY_ABSENT && kind != PLAT_ENTRY_FOLDER && kind >= 0)
+    plat_remove_entry(dir, name);
+}
+
 void remove_leftover_temps(const char *arduino_dir) {
-  char last[PATH_SIZE] = "", folder[PATH_SIZE], dir_path[PATH_SIZE];
-  bool first = true;
+  char last[PATH_SIZE] = "", folder[PATH_SIZE], dir_path[PATH_SIZE], temp[PENDING_TEMP_SIZE];
+  PlatDir dir = {-1, "", nullptr};
+  bool first = true, have_dir = false;
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     if (!action_folder(place_entry(i), true, folder)) continue;
-    if (!first && strcmp(folder, last) == 0) continue;
-    first = false;
-    copy_bounded(last, sizeof last, folder);
-    if (compose_path(dir_path, arduino_dir, folder, "") != 0) continue;
-    remove_temp_in(dir_path, arduino_dir);
+    if (first || strcmp(folder, last) != 0) {
+      first = false;
+      copy_bounded(last, sizeof last, folder);
+      if (have_dir) plat_dir_close(&dir);
+      have_dir = compose_path(dir_path, arduino_dir, folder, "") == 0 &&
+                 open_dir_within(dir_path, arduino_dir, false, &dir) == 0;
+      if (have_dir) remove_temp(&dir, TEMP_NAME);
+    }
+    if (!have_dir) continue;
+    pending_temp_name(i, temp);
+    remove_temp(&dir, temp);
   }
+  if (have_dir) plat_dir_close(&dir);
 }
 
 unsigned long long install_bytes_needed(void) {

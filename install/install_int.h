@@ -22,6 +22,7 @@
 #include <stddef.h>
 
 #include "core.h"
+#include "platform.h"
 
 #include "install.h"
 #include "payload_names.h"
@@ -69,7 +70,6 @@ extern bool install_confined;
 ** writing, making its missing folders when create is set; the checks and
 ** messages of ensure_dir_within. With create clear, a missing folder
 ** gives 1 and no message. */
-struct PlatDir;
 int open_dir_within(const char *path, const char *base, bool create, PlatDir *dir);
 
 /* Writes n bytes as file of the open folder dir through TEMP_NAME and
@@ -80,9 +80,48 @@ int open_dir_within(const char *path, const char *base, bool create, PlatDir *di
 int commit_in(PlatDir *dir, const char *file, const void *data, size_t n,
               const struct PlatFileInfo *like, bool replacing, bool flush_folder);
 
-/* Flushes what the run wrote and what waits for it (new files, folders'
-** entries) to the disk. */
+/* Ends the run's batch of files (pending.cpp): flushes every disk
+** written, renames every waiting file to its final name, flushes again.
+** 0, or -1 with the message of the first failure. */
 int flush_written_folders(void);
+
+/* ---- the run's batch of files (pending.cpp) ------------------------ */
+
+/* The temporary name of payload entry index while it waits for the end
+** of the run beside its final name; one per entry, so that a folder
+** holds many at once and a killed run's are found again. */
+#define PENDING_TEMP_FORMAT "tolvexkit.%05u.tmp"
+enum { PENDING_TEMP_SIZE = 20 };
+void pending_temp_name(int index, char *name);
+
+/* Starts and ends the batch of a run on base (install_begin and
+** install_end); end_batch drops what is still waiting, unrenamed. */
+void begin_batch(const char *base);
+void end_batch(void);
+
+/* True while a run on base batches its files. */
+bool batch_open(const char *base);
+
+/* Adds the file of entry index, written to its temporary name in folder
+** (below the base), to the files renamed at the end; shown is the name
+** messages give. */
+int add_pending(const char *folder, const char *file, const char *shown, int index);
+
+/* Drops any earlier waiting file of that final name (with its temporary
+** file): a later entry of the same name decides. */
+void drop_pending_for(const char *folder, const char *file);
+
+/* The disk of dir joins those flushed at the end of the run. */
+int note_disk(PlatDir *dir);
+
+/* Flushes and renames the batch now; flush_written_folders for a run. */
+int finish_batch(void);
+
+/* The chosen folder held for a run (writer.cpp): from hold_base to
+** release_base every folder below base is opened from this one opening,
+** never by its path again. */
+int hold_base(const char *base);
+void release_base(void);
 
 /* The writer's message for what stands at folder + rest when it is not a
 ** regular file or is a link the run may not follow; sets install_cause. */
@@ -101,15 +140,17 @@ int remove_file_within(const char *base, const char *folder, const char *file);
 ** folder + rest, with the system's reason. */
 void set_write_error(int failed_step, const char *folder, const char *rest);
 
-/* ---- destinations -------------------------------------------------- */
-
-/* Removes the TEMP_NAME a killed run left in any folder a run writes in
-** (every optional library counted). */
-void remove_leftover_temps(const char *arduino_dir);
-
 /* Removes TEMP_NAME from the folder path (below base), when it is there
 ** and not a folder; nothing when the folder is not there. */
 void remove_temp_in(const char *path, const char *base);
+
+/* ---- destinations -------------------------------------------------- */
+
+/* Removes the temporary files a killed run left (TEMP_NAME and the
+** entries' own) in any folder a run writes in (every optional library
+** counted). */
+void remove_leftover_temps(const char *arduino_dir);
+
 
 /* Bytes of the payload a run writes: the files, the board list and the
 ** classes (the libraries library_choice picks). */

@@ -192,7 +192,7 @@ int write_jar_changes(void) {
   } else {
     bool whole = pending_memory->written && pending_memory->out;
     int step = whole ? commit_jar(pending_memory->out, pending_memory->out_size) : PLAT_STEP_WRITE;
-    if (step != 0) {
+    if (step != 0 && (step > 0 || !whole || install_cause != INSTALL_CAUSE_LINK)) {
       const char *why = whole && step > 0 ? system_reason() : ".";
       set_error("Unable to write changes to \"%s\", %s object \"%s\"%s", pending_jar,
                 last_verb, last_class, why);
@@ -211,8 +211,10 @@ static int read_jar(const char *arduino_dir, const char *jar, char **bytes, size
   split_jar(jar, folder, &file);
   compose_path(dir_path, arduino_dir, folder, "");
   PlatDir dir;
-  if (open_dir_within(dir_path, arduino_dir, false, &dir) != 0) {
-    set_error("Unable to open file \"%s\".", jar);
+  int opened = open_dir_within(dir_path, arduino_dir, false, &dir);
+  if (opened != 0) { /* a folder on the way that is a link keeps its own message */
+    if (opened == 1 || install_cause != INSTALL_CAUSE_LINK)
+      set_error("Unable to open file \"%s\".", jar);
     return -1;
   }
   int kind = PLAT_ENTRY_ABSENT;
@@ -224,7 +226,7 @@ static int read_jar(const char *arduino_dir, const char *jar, char **bytes, size
     return -1;
   }
   if (read == PLAT_OK) return 0;
-  if (read == PLAT_ERR_LINK || (read == PLAT_ERR_NOT_FILE && kind != PLAT_ENTRY_FOLDER))
+  if (read == PLAT_ERR_LINK || read == PLAT_ERR_NOT_FILE)
     set_kind_error("open file", kind, "", jar);
   else
     set_error("Unable to open file \"%s\".", jar);

@@ -84,7 +84,7 @@ static void check_jar_and_space(const char *arduino_dir) {
   }
   unsigned long long free_bytes = 0;
   unsigned long long needed = install_bytes_needed() + (jar_size > 0 ? (unsigned long long)jar_size : 0);
-  if (plat_dir_open(&dir, arduino_dir) != PLAT_OK) return;
+  if (open_dir_within(arduino_dir, arduino_dir, false, &dir) != 0) return;
   if (plat_free_space(&dir, &free_bytes) == PLAT_OK && free_bytes < needed) {
     install_cause = INSTALL_CAUSE_NO_SPACE;
     set_error("Not enough free space on the disk of \"%s\": the installation needs %llu KB, "
@@ -98,7 +98,8 @@ static void check_jar_and_space(const char *arduino_dir) {
 
 int take_folder_lock(const char *arduino_dir) {
   PlatDir dir;
-  if (plat_dir_open(&dir, arduino_dir) != PLAT_OK) {
+  if (hold_base(arduino_dir) != 0 ||
+      open_dir_within(arduino_dir, arduino_dir, false, &dir) != 0) {
     set_error("Directory \"%s\" does not exist!", arduino_dir);
     return -1;
   }
@@ -134,7 +135,10 @@ int install_begin(const char *arduino_dir) {
   check_jar_and_space(arduino_dir);
   /* The record goes first, so that whatever the run does is in it. */
   if (install_problem_count == 0 && record_prepare(arduino_dir) != 0) add_problem();
-  if (install_problem_count == 0) return 0;
+  if (install_problem_count == 0) {
+    begin_batch(arduino_dir);
+    return 0;
+  }
   copy_bounded(last_error_text, ERROR_TEXT_SIZE, install_problems[0].text);
   install_cause = install_problems[0].cause;
   install_end();
@@ -144,10 +148,12 @@ int install_begin(const char *arduino_dir) {
 void release_folder_lock(void) {
   plat_unlock_folder(folder_lock);
   folder_lock = nullptr;
+  release_base();
 }
 
 void install_end(void) {
   flush_written_folders();
   record_complete();
+  end_batch();
   release_folder_lock();
 }

@@ -11,15 +11,18 @@
 ** entered one at a time from the open base; run elevated, none of them
 ** may be a link (install_confined).
 **
-** A file is never opened for writing where it goes: its bytes go to
-** TEMP_NAME beside it, created afresh, flushed, and renamed over whatever
+** A file is never opened for writing where it goes: its bytes go to a
+** temporary file beside it, created afresh, and renamed over whatever
 ** stands there, so a link or a hard link there is replaced, never written
-** through, and an interrupted write leaves the old file. A file that
-** replaces another is flushed before its rename; a new one, which
-** replaces nothing, waits with the folders' entries for the one flush of
-** the disk before the run's last entry returns (flush_written_folders),
-** which costs one call instead of hundreds. A file that already holds the
-** entry's bytes is left as it is.
+** through, and an interrupted write leaves the old file. Within a run
+** the temporary file waits for the end of the run, which flushes every
+** disk once, renames them all and flushes again (pending.cpp); outside a
+** run (the driver's files) it is flushed and renamed at once. A file that
+** already holds the entry's bytes is left as it is.
+**
+** Within a run the chosen folder is held open (hold_base): every folder
+** below it is entered from that one opening, so a swap of the folder's
+** name, or of a folder above it, never leads a write anywhere else.
 */
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +35,32 @@
 bool install_confined;
 bool install_flush = true;
 int install_cause;
+
+/* ---- the held folder ------------------------------------------------ */
+
+static PlatDir held = {-1, "", nullptr};
+static char held_base[PATH_SIZE];
+static bool holding;
+
+int hold_base(const char *base) {
+  release_base();
+  if (plat_dir_hold(&held, base) != PLAT_OK) return -1;
+  copy_bounded(held_base, sizeof held_base, base);
+  holding = true;
+  return 0;
+}
+
+void release_base(void) {
+  if (holding) plat_dir_close(&held);
+  holding = false;
+}
+
+/* The base folder: a copy of the held opening during a run on it, else
+** opened by its path. */
+static int open_base(const char *base, PlatDir *dir) {
+  if (holding && strcmp(base, held_base) == 0) return plat_dir_copy(dir, &held);
+  return plat_dir_open(dir, base);
+}
 
 int compose_path(char *path, const char *a, const char *b, const char *c) {
   int n = snprintf(path, PATH_SIZE, "%s%s%s", a, b, c);
@@ -135,6 +164,11 @@ static int enter_levels(PlatDir *dir, const char *path, size_t skip, bool create
     start = i + 1;
     bool was_absent = plat_entry_kind(dir, part) == PLAT_ENTRY_ABSENT;
     if (was_absent && !create) return 1;
+    if (was_absent && note_disk(dir) != 0) { /* its new entry is flushed with it */
+      const char *why = system_reason();
+      set_error("Unable to create directory \"%s\"%s", prefix, why);
+      return -1;
+    }
     int entered = plat_dir_enter(dir, part, create, install_confined);
     if (entered == PLAT_ERR_LINK) {
       prefix[i] = '\0';
@@ -150,8 +184,6 @@ static int enter_levels(PlatDir *dir, const char *path, size_t skip, bool create
       set_error("Unable to create directory \"%s\"%s", prefix, why);
       return -1;
     }
-    /* The new folder's name reaches the disk with its parent's entries;
-    ** flushed when the files in it are (flush_written_folders). */
   }
   return 0;
 }
@@ -179,7 +211,7 @@ int open_dir_within(const char *path, const char *base, bool create, PlatDir *di
     set_error(NOT_WITHIN_MESSAGE, path, base);
     return -1;
   }
-  if (plat_dir_open(dir, base) != PLAT_OK) {
+  if (open_base(base, dir) != PLAT_OK) {
     set_error("Directory \"%s\" does not exist!", base);
     return -1;
   }
@@ -203,39 +235,14 @@ int ensure_dir_within(const char *path, const char *base) {
 
 /* ---- commits -------------------------------------------------------- */
 
-/* A folder of the disk the run writes on, held open until the end of the
-** run flushes everything that waits (plat_flush_disk). */
-static PlatDir unflushed = {-1, "", nullptr};
-static bool have_unflushed;
-
-int flush_written_folders(void) {
-  if (!have_unflushed) return 0;
-  have_unflushed = false;
-  int flushed = install_flush ? plat_flush_disk(&unflushed) : PLAT_OK;
-  plat_dir_close(&unflushed);
-  if (flushed == PLAT_OK) return 0;
-  const char *why = system_reason();
-  set_error("Error after writing to the folder \"%s\"%s", unflushed.path, why);
-  return -1;
-}
-
-/* The first folder written since the last flush is kept for it. */
-static int hold_for_flush(PlatDir *dir) {
-  if (have_unflushed) {
-    plat_dir_close(dir);
-    return 0;
-  }
-  unflushed = *dir;
-  have_unflushed = true;
-  dir->fd = -1;
-  return 0;
-}
+int flush_written_folders(void) { return finish_batch(); }
 
 int commit_in(PlatDir *dir, const char *file, const void *data, size_t n,
               const PlatFileInfo *like, bool replacing, bool flush_folder) {
   int flush = !install_flush ? PLAT_FLUSH_NONE : replacing ? PLAT_FLUSH_NOW : PLAT_FLUSH_LATER;
   int step = plat_commit_file(dir, TEMP_NAME, file, data, n, like, flush);
   if (step != PLAT_OK) return step;
+  if (note_disk(dir) != 0) return PLAT_STEP_FLUSH;
   if (flush_folder && install_flush && plat_dir_flush(dir) != PLAT_OK) return PLAT_STEP_FLUSH;
   return PLAT_OK;
 }
@@ -278,18 +285,32 @@ int write_payload_file(const char *base, const char *folder, const char *rest, i
     set_kind_error("write file", kind, folder, rest);
     return -1;
   }
+  const char *below = dir_path + strlen(base);
+  drop_pending_for(below, file); /* this entry decides what the file holds */
   if (kind == PLAT_ENTRY_FILE && holds_bytes(&dir, file, index)) {
     plat_dir_close(&dir);
     return 0;
   }
-  int step = commit_in(&dir, file, payload_data[index], payload_size[index], nullptr,
-                       kind != PLAT_ENTRY_ABSENT, false);
-  if (step != PLAT_OK) {
-    plat_dir_close(&dir);
-    set_write_error(step, folder, rest);
-    return -1;
+  int step;
+  if (batch_open(base)) {
+    char temp[PENDING_TEMP_SIZE];
+    pending_temp_name(index, temp);
+    int flush = install_flush ? PLAT_FLUSH_LATER : PLAT_FLUSH_NONE;
+    step = plat_write_temp(&dir, temp, payload_data[index], payload_size[index], nullptr, flush);
+    if (step == PLAT_OK && note_disk(&dir) != 0) step = PLAT_STEP_FLUSH;
+    if (step == PLAT_OK) {
+      char shown[PATH_SIZE];
+      snprintf(shown, sizeof shown, "%s%s", folder, rest);
+      plat_dir_close(&dir);
+      return add_pending(below, file, shown, index);
+    }
+  } else {
+    step = commit_in(&dir, file, payload_data[index], payload_size[index], nullptr, true, true);
   }
-  return hold_for_flush(&dir);
+  plat_dir_close(&dir);
+  if (step == PLAT_OK) return 0;
+  set_write_error(step, folder, rest);
+  return -1;
 }
 
 int remove_file_within(const char *base, const char *folder, const char *file) {
@@ -305,13 +326,15 @@ int remove_file_within(const char *base, const char *folder, const char *file) {
       (kind != PLAT_ENTRY_ABSENT && plat_remove_entry(&dir, file) != PLAT_OK)) {
     set_error("Unable to delete \"%s%s\".", folder, file);
     result = -1;
-  } else if (kind != PLAT_ENTRY_ABSENT) {
-    result = hold_for_flush(&dir) == 0 ? 0 : -1;
-    return result;
+  } else if (kind != PLAT_ENTRY_ABSENT && note_disk(&dir) != 0) {
+    const char *why = system_reason();
+    set_error("Unable to delete \"%s%s\"%s", folder, file, why);
+    result = -1;
   }
   plat_dir_close(&dir);
   return result;
 }
+
 
 void remove_temp_in(const char *path, const char *base) {
   PlatDir dir;

@@ -94,35 +94,66 @@ std::string first_path(const std::string &args) {
   return open < close && close != std::string::npos ? args.substr(open + 1, close - open - 1) : "";
 }
 
+bool is_batch_temp(const std::string &args) {
+  return std::regex_search(args, std::regex(R"("tolvexkit\.\d{5}\.tmp")"));
+}
+
 /* Checks a traced run: no file but the temporary files and the lock file
-** is opened for writing; each rename of a temporary file is preceded by a
-** flush of that file (always when replacing, as in a run over a folder
-** whose files all differ from the payload's) or followed by the one flush
-** of the whole disk
-** (syncfs) that a new file waits for; the board list's and the jar's
-** folders are flushed at once after their rename, before the next file is
-** begun. The number of renames. */
-int check_trace(const std::vector<Call> &calls, bool every_one_replaces) {
+** is opened for writing, each created exclusively and never through a
+** link. A payload file's temporary file is renamed only after a flush of
+** the whole disk (syncfs) that follows its writing, and a last syncfs
+** follows the last rename; the board list's and the jar's temporary
+** files are each flushed before their rename and their folder at once
+** after it, before the next file is begun; so are the record's list and
+** its copies of originals. The flushes of the payload's files do not grow
+** with them: at most two syncfs, and beside the record's the four fsyncs
+** of the board list and the jar. The number of renames. */
+int check_trace(const std::vector<Call> &calls) {
   const std::string temp = "\"" TEMP_NAME "\"";
-  size_t last_syncfs = 0;
-  for (size_t i = 0; i < calls.size(); i++)
-    if (calls[i].name == "syncfs" && calls[i].result == 0) last_syncfs = i;
+  std::vector<size_t> syncs;
+  int fsyncs = 0, record_commits = 0;
+  const std::string record_folder = /* as strace -y shows a folder */
+      "/" + std::string(RECORD_FOLDER).substr(0, strlen(RECORD_FOLDER) - 1) + ">";
+  for (size_t i = 0; i < calls.size(); i++) {
+    if (calls[i].name == "syncfs" && calls[i].result == 0) syncs.push_back(i);
+    if (calls[i].name == "fsync" || calls[i].name == "fdatasync") fsyncs++;
+    if (calls[i].name.rfind("rename", 0) == 0 && calls[i].result == 0 &&
+        calls[i].args.find(record_folder) != std::string::npos)
+      record_commits++;
+  }
+  EXPECT_LE(syncs.size(), 2u);
+  EXPECT_LE(fsyncs, 4 + 2 * record_commits);
   std::map<long, size_t> temp_opened; /* descriptor -> call index */
+  std::map<std::string, size_t> batch_opened; /* temporary name -> call index */
   int renames = 0, immediate = 0;
+  size_t last_batch_rename = 0;
   for (size_t i = 0; i < calls.size(); i++) {
     const Call &c = calls[i];
     if (c.name == "openat" && c.result >= 0 && c.args.find("O_WRONLY") != std::string::npos) {
-      bool ours = c.args.find(temp) != std::string::npos ||
+      bool batch = is_batch_temp(c.args);
+      bool ours = batch || c.args.find(temp) != std::string::npos ||
                   c.args.find("\"" LOCK_NAME "\"") != std::string::npos;
       EXPECT_TRUE(ours) << "an existing file opened for writing: " << c.args;
-      if (c.args.find(temp) != std::string::npos) {
+      if (ours && c.args.find("\"" LOCK_NAME "\"") == std::string::npos) {
         EXPECT_NE(c.args.find("O_EXCL"), std::string::npos) << c.args;
         EXPECT_NE(c.args.find("O_NOFOLLOW"), std::string::npos) << c.args;
-        temp_opened[c.result] = i;
       }
+      if (batch) batch_opened[first_path(c.args) + c.args.substr(c.args.find('"'))] = i;
+      else if (c.args.find(temp) != std::string::npos) temp_opened[c.result] = i;
     }
     if (c.name.rfind("rename", 0) != 0 || c.result != 0) continue;
     renames++;
+    if (is_batch_temp(c.args)) {
+      size_t opened = 0;
+      for (const auto &b : batch_opened)
+        if (b.second < i && c.args.find(b.first.substr(b.first.find('"'), 21)) != std::string::npos)
+          opened = std::max(opened, b.second);
+      bool flushed = false;
+      for (size_t at : syncs) flushed = flushed || (at > opened && at < i);
+      EXPECT_TRUE(flushed) << "renamed before its data was flushed: " << c.args;
+      last_batch_rename = i;
+      continue;
+    }
     EXPECT_NE(c.args.find(temp), std::string::npos) << "a rename of another file: " << c.args;
     long temp_fd = -1;
     size_t opened = 0;
@@ -134,24 +165,24 @@ int check_trace(const std::vector<Call> &calls, bool every_one_replaces) {
       if ((calls[j].name == "fsync" || calls[j].name == "fdatasync") &&
           first_number(calls[j].args) == temp_fd)
         flushed = true;
-    if (every_one_replaces) {
-      EXPECT_TRUE(flushed) << "replaced by an unflushed file: " << c.args;
-    }
-    EXPECT_TRUE(flushed || last_syncfs > i) << "never flushed: " << c.args;
+    EXPECT_TRUE(flushed) << "replaced by an unflushed file: " << c.args;
     bool list_or_jar = c.args.find("\"boards.txt\"") != std::string::npos ||
                        c.args.find("\"pde.jar\"") != std::string::npos;
-    if (!list_or_jar) continue;
-    immediate++;
-    EXPECT_TRUE(flushed) << c.args;
+    bool record = c.args.find(record_folder) != std::string::npos;
+    EXPECT_TRUE(list_or_jar || record) << c.args;
+    if (list_or_jar) immediate++;
     std::string folder = first_path(c.args);
     size_t folder_flush = calls.size(), next_file = calls.size();
     for (size_t j = i + 1; j < calls.size() && folder_flush == calls.size(); j++) {
       if (calls[j].name == "fsync" && first_path(calls[j].args) == folder) folder_flush = j;
       if (next_file == calls.size() && calls[j].name == "openat" &&
-          calls[j].args.find(temp) != std::string::npos)
+          (calls[j].args.find(temp) != std::string::npos || is_batch_temp(calls[j].args)))
         next_file = j;
     }
     EXPECT_LT(folder_flush, next_file) << "folder not flushed at once after " << c.args;
+  }
+  if (last_batch_rename > 0) {
+    EXPECT_FALSE(syncs.empty() || syncs.back() < last_batch_rename) << "the renames never flushed";
   }
   EXPECT_EQ(immediate, 2) << "the board list and the jar are each replaced once";
   return renames;
@@ -179,7 +210,7 @@ TEST(CommitOrder, EveryFileIsFlushedBeforeItReplacesAnotherAndTheRunEndsFlushed)
     ASSERT_EQ(run_install(dir, "", &out, strace), 0) << out;
     std::vector<Call> calls = parse_trace(read_file(log));
     ASSERT_GT(calls.size(), 100u);
-    int renames = check_trace(calls, run == 1);
+    int renames = check_trace(calls);
     int record_lists = 0;
     for (const Call &c : calls)
       if (c.name.rfind("rename", 0) == 0 && c.result == 0 &&
@@ -197,37 +228,86 @@ TEST(CommitOrder, EveryFileIsFlushedBeforeItReplacesAnotherAndTheRunEndsFlushed)
 
 /* ---- a power cut ------------------------------------------------------- */
 
-/* An XFS file system without reflink on a loop device, shut down as by a
-** power cut right after the run ends (the log flushed, nothing else):
-** after mounting it again the folder holds the whole install, no file of
-** it empty. */
+#ifndef _WIN32
+/* An XFS file system without reflink in an image file, mounted on a loop
+** device; cut() shuts it down as a power cut does (the log flushed,
+** nothing else). */
+struct XfsDisk {
+  std::string image, mnt;
+  bool mounted = false;
+  /* "" when ready, else why the test cannot run here. */
+  std::string make(const std::string &folder) {
+    if (geteuid() != 0) return "mounting a loop device needs root";
+    if (!can_run("mkfs.xfs -V") || !can_run("xfs_io -V")) return "xfsprogs is not installed";
+    image = folder + "xfs.img";
+    mnt = folder + "mnt/";
+    make_dirs(mnt);
+    if (support::run_command("truncate -s 320M " + support::quote_arg(image) +
+                             " && mkfs.xfs -q -m reflink=0 " + support::quote_arg(image) +
+                             " 2>&1") != 0)
+      return "mkfs.xfs failed";
+    if (!mount()) return "this machine mounts no loop device";
+    return "";
+  }
+  bool mount() {
+    mounted = support::run_command("mount -o loop " + support::quote_arg(image) + " " +
+                                   support::quote_arg(mnt) + " 2>&1") == 0;
+    return mounted;
+  }
+  bool cut() {
+    return support::run_command("xfs_io -x -c 'shutdown -f' " + support::quote_arg(mnt) +
+                                " 2>&1") == 0;
+  }
+  void unmount() {
+    if (mounted) support::run_command("umount " + support::quote_arg(mnt));
+    mounted = false;
+  }
+  ~XfsDisk() { unmount(); }
+};
+
+/* Every file of got at a final name holds its old bytes (before) or its
+** new ones (want): none empty or torn. Temporary files may stay. */
+void expect_old_or_new(const std::map<std::string, std::string> &got,
+                       const std::map<std::string, std::string> &before,
+                       const std::map<std::string, std::string> &want) {
+  int empty = 0;
+  for (const auto &g : got) {
+    size_t slash = g.first.rfind('/');
+    std::string last = slash == std::string::npos ? g.first : g.first.substr(slash + 1);
+    if (last.rfind("tolvexkit.", 0) == 0) continue; /* a temporary name */
+    auto b = before.find(g.first), w = want.find(g.first);
+    bool old_bytes = b != before.end() && b->second == g.second;
+    bool new_bytes = w != want.end() && w->second == g.second;
+    if (g.second.empty() && !old_bytes && !new_bytes) empty++;
+    EXPECT_TRUE(old_bytes || new_bytes) << "neither old nor new: " << g.first << " ("
+                                        << g.second.size() << " bytes)";
+  }
+  EXPECT_EQ(empty, 0) << "empty files at their final names";
+}
+#endif
+
+/* A power cut right after the run ends: after mounting the disk again
+** the folder holds the whole install, no file of it empty. */
 TEST(PowerCut, XfsShutDownRightAfterTheRunKeepsEveryFile) {
   SKIP_ON_WINDOWS("an XFS loop device");
 #ifndef _WIN32
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a loop device needs root";
-  if (!can_run("mkfs.xfs -V") || !can_run("xfs_io -V")) GTEST_SKIP() << "xfsprogs is not installed";
   TempDir tmp;
+  XfsDisk disk;
+  std::string why = disk.make(tmp / "");
+  if (!why.empty()) GTEST_SKIP() << why;
   std::map<std::string, std::string> want = reference_install("1.0-rc1", tmp / "reference/");
-  std::string image = tmp / "xfs.img", mnt = tmp / "mnt/";
-  make_dirs(mnt);
-  std::string q_image = support::quote_arg(image), q_mnt = support::quote_arg(mnt);
-  ASSERT_EQ(support::run_command("truncate -s 320M " + q_image + " && mkfs.xfs -q -m reflink=0 " +
-                                 q_image + " 2>&1"),
-            0);
-  if (support::run_command("mount -o loop " + q_image + " " + q_mnt + " 2>&1") != 0)
-    GTEST_SKIP() << "this machine mounts no loop device";
-  std::string dir = mnt + "Arduino/";
+  std::string dir = disk.mnt + "Arduino/";
   prepare("1.0-rc1", dir);
   ASSERT_EQ(support::run_command("sync"), 0); /* the stock folder itself survives */
   std::string out;
   int status = run_install(dir, "", &out);
-  int cut = support::run_command("xfs_io -x -c 'shutdown -f' " + q_mnt + " 2>&1");
-  support::run_command("umount " + q_mnt);
+  bool cut = disk.cut();
+  disk.unmount();
   ASSERT_EQ(status, 0) << out;
-  ASSERT_EQ(cut, 0) << "xfs_io could not shut the file system down";
-  ASSERT_EQ(support::run_command("mount -o loop " + q_image + " " + q_mnt + " 2>&1"), 0);
+  ASSERT_TRUE(cut) << "xfs_io could not shut the file system down";
+  ASSERT_TRUE(disk.mount());
   std::map<std::string, std::string> got = install_view(dir);
-  support::run_command("umount " + q_mnt);
+  disk.unmount();
   for (const auto &w : want) {
     auto g = got.find(w.first);
     if (g == got.end()) {
@@ -236,6 +316,86 @@ TEST(PowerCut, XfsShutDownRightAfterTheRunKeepsEveryFile) {
     }
     EXPECT_EQ(g->second.size(), w.second.size()) << w.first;
     EXPECT_TRUE(g->second == w.second) << "changed: " << w.first;
+  }
+#endif
+}
+
+#ifndef _WIN32
+/* Starts install_run on dir with options; its stdin and stdout in *to
+** and *from, its process id returned. */
+pid_t start_install(const std::string &dir, const std::string &option, const std::string &value,
+                    int *to, int *from) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execl(INSTALL_RUN, INSTALL_RUN, dir.c_str(), option.c_str(), value.c_str(), (char *)nullptr);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  *to = in[1];
+  *from = out[0];
+  return pid;
+}
+
+/* Reads from fd until text has come (true) or the output ends (false). */
+bool wait_for_text(int fd, const std::string &text, std::string *seen) {
+  char buf[256];
+  while (seen->find(text) == std::string::npos) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen->append(buf, (size_t)n);
+  }
+  return true;
+}
+#endif
+
+/* Power cuts in the middle of runs, after a quarter, half, three
+** quarters and all but the last of the entries: every file at its final
+** name is old or whole new, none empty; the next run completes the
+** install. */
+TEST(PowerCut, XfsShutDownDuringTheRunLeavesNoEmptyFile) {
+  SKIP_ON_WINDOWS("an XFS loop device");
+#ifndef _WIN32
+  TempDir tmp;
+  XfsDisk disk;
+  std::string why = disk.make(tmp / "");
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::map<std::string, std::string> want = reference_install("1.0-rc2", tmp / "reference/");
+  const int points[] = {PAYLOAD_COUNT / 4, PAYLOAD_COUNT / 2, PAYLOAD_COUNT * 3 / 4,
+                        PAYLOAD_COUNT - 1};
+  for (int point : points) {
+    SCOPED_TRACE("cut after " + std::to_string(point) + " entries");
+    if (!disk.mounted) {
+      ASSERT_TRUE(disk.mount());
+    }
+    std::string dir = disk.mnt + "Arduino" + std::to_string(point) + "/";
+    prepare("1.0-rc2", dir);
+    std::map<std::string, std::string> before = install_view(dir);
+    ASSERT_EQ(support::run_command("sync"), 0);
+    int to = -1, from = -1;
+    pid_t pid = start_install(dir, "--pause-after", std::to_string(point), &to, &from);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    bool paused = wait_for_text(from, "paused", &seen);
+    bool cut = paused && disk.cut();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(to);
+    close(from);
+    disk.unmount();
+    ASSERT_TRUE(paused) << seen;
+    ASSERT_TRUE(cut) << "xfs_io could not shut the file system down";
+    ASSERT_TRUE(disk.mount());
+    expect_old_or_new(install_view(dir), before, want);
+    std::string out;
+    ASSERT_EQ(run_install(dir, "", &out), 0) << out;
+    EXPECT_TRUE(install_view(dir) == want) << "the next run did not complete the install";
   }
 #endif
 }
@@ -552,6 +712,74 @@ TEST_F(Confined, TheJarsTemporaryNameRacedByALinkIsNeverFollowed) {
   EXPECT_EQ(s.st_mode & 07777, 0600u);
   EXPECT_EQ(read_file(secret), "root only\n");
   EXPECT_FALSE(exists(dir + "lib/" TEMP_NAME));
+}
+
+/* The chosen folder swapped for a link to another IDE (a root-owned
+** copy) while a run as root works on it, at points from just after the
+** lock to the end of the entries; and lib/, the jar's folder, swapped for
+** a link to a folder outside before the jar is written. Nothing outside
+** changes: the run goes on in the folder it opened, or stops naming the
+** link. */
+TEST_F(Confined, SwapsOfTheFolderOrTheJarsFolderForALinkNeverReachOutside) {
+  std::string other = tmp / "other/";
+  prepare("1.0-rc2", other);
+  std::map<std::string, std::string> other_before = tree_files(other);
+  std::vector<std::string> other_listed = tree_list(other);
+  int first_class = -1, last_class = -1;
+  for (int i = 0; i < PAYLOAD_COUNT; i++)
+    if (strstr(payload_name[i], "1.0-rc2/WINDOWS/") == payload_name[i] &&
+        strstr(payload_name[i], ".class")) {
+      if (first_class < 0) first_class = i;
+      last_class = i;
+    }
+  ASSERT_GE(first_class, 0);
+  struct Case {
+    std::string swapped;
+    int point;
+  } cases[] = {{"", 0},
+               {"", PAYLOAD_COUNT / 3},
+               {"", first_class},
+               {"", last_class + 1},
+               {"", PAYLOAD_COUNT - 1},
+               {"lib", 0},
+               {"lib", first_class}};
+  int round = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE((c.swapped.empty() ? "the folder" : c.swapped) + " swapped after " +
+                 std::to_string(c.point) + " entries");
+    std::string chosen = tmp / ("chosen" + std::to_string(round) + "/");
+    std::string moved = tmp / ("moved" + std::to_string(round++) + "/");
+    prepare("1.0-rc2", chosen);
+    std::string swap_from = chosen + c.swapped, swap_to = c.swapped.empty() ? moved : moved + "lib";
+    std::string target = c.swapped.empty() ? other : other + "lib";
+    if (!c.swapped.empty()) make_dirs(moved);
+    int to = -1, from = -1;
+    pid_t pid = start_install(chosen, "--pause-after", std::to_string(c.point), &to, &from);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    ASSERT_TRUE(wait_for_text(from, "paused", &seen)) << seen;
+    while (swap_from.back() == '/') swap_from.pop_back();
+    while (swap_to.back() == '/') swap_to.pop_back();
+    fs::rename(swap_from, swap_to);
+    ASSERT_TRUE(support::make_link(target, swap_from, true));
+    ASSERT_EQ(write(to, "go\n", 3), 3);
+    close(to);
+    std::string rest;
+    wait_for_text(from, "\n\n", &rest); /* to the end of its output */
+    close(from);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(tree_list(other), other_listed);
+    EXPECT_TRUE(tree_files(other) == other_before) << "the other IDE changed";
+    seen += rest;
+    if (c.swapped.empty()) {
+      EXPECT_NE(seen.find("installed"), std::string::npos) << seen;
+      EXPECT_NE(read_file(moved + "hardware/tolvex/boards.txt").find("user.name=Mine"),
+                std::string::npos);
+    } else if (seen.find("installed") == std::string::npos) {
+      EXPECT_NE(seen.find("\"lib\" is a link"), std::string::npos) << "[" << seen << "]";
+    }
+  }
 }
 
 /* As an ordinary user, a hardware/ folder linked elsewhere installs as

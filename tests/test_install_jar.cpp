@@ -198,7 +198,8 @@ TEST_F(Jar, FolderInPlaceOfTheJarFails) {
   ASSERT_EQ(remove(jar.c_str()), 0);
   make_dirs(jar + "/processing/");
   EXPECT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), -1);
-  EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\".");
+  EXPECT_STREQ(last_error_text,
+               "Unable to open file \"lib/pde.jar\": it is a folder, not a regular file.");
   EXPECT_TRUE(is_dir(jar + "/processing/"));
 }
 

@@ -40,12 +40,14 @@ const char *const kTicked[] = {"DmxSimple", "Metro", "Tlc5940"};
 
 bool starts(const std::string &s, const std::string &prefix) { return s.rfind(prefix, 0) == 0; }
 
-/* A temporary file of the installer's naming, its lock file, or a
+/* A temporary file of the installer's naming (TEMP_NAME, or an entry's
+** own while it waits for the end of the run), its lock file, or a
 ** temporary jar of the kind libzip makes. */
 bool is_leftover(const std::string &rel) {
   size_t slash = rel.rfind('/');
   std::string last = slash == std::string::npos ? rel : rel.substr(slash + 1);
-  return last == TEMP_NAME || last == LOCK_NAME || starts(rel, "lib/pde.jar.");
+  bool own = last.size() == PENDING_TEMP_SIZE - 1 && starts(last, "tolvexkit.");
+  return own || last == TEMP_NAME || last == LOCK_NAME || starts(rel, "lib/pde.jar.");
 }
 
 /* What a whole installation of a release does, worked out from the
@@ -438,8 +440,10 @@ TEST_P(WholeInstall, LongestPathIsTheLongestTheRunTouches) {
   std::set<std::string> touched = {"lib/pde.jar", "lib/" TEMP_NAME,
                                    "hardware/tolvex/" TEMP_NAME};
   for (const auto &f : every.files) {
+    char temp[PENDING_TEMP_SIZE];
+    pending_temp_name(f.second, temp);
     touched.insert(f.first);
-    touched.insert(f.first.substr(0, f.first.rfind('/') + 1) + TEMP_NAME);
+    touched.insert(f.first.substr(0, f.first.rfind('/') + 1) + temp);
   }
   touched.insert(every.removed.begin(), every.removed.end());
   size_t want = 0;
@@ -551,7 +555,7 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
   ASSERT_EQ(run_all(ref), -1) << last_error_text;
   std::map<std::string, std::string> once = install_view(ref);
   ASSERT_EQ(run_all(ref), -1) << last_error_text;
-  std::map<std::string, std::string> twice = install_view(ref); /* the board list's other lines twice */
+  EXPECT_TRUE(install_view(ref) == once) << "a second run is not byte-equal to one run";
   fs::remove_all(ref);
   std::vector<int> points = kill_points(plan);
   ASSERT_GE(points.size(), 100u);
@@ -573,7 +577,7 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
     ASSERT_EQ(run_all(d), -1) << last_error_text;
     for (const std::string &rel : tree_list(d)) EXPECT_FALSE(is_leftover(rel)) << rel;
     std::map<std::string, std::string> view = install_view(d);
-    EXPECT_TRUE(view == once || view == twice) << "the tree differs from an uninterrupted install";
+    EXPECT_TRUE(view == once) << "the tree differs from an uninterrupted install";
     fs::remove_all(d);
   }
   install_flush = true;
@@ -596,7 +600,7 @@ TEST_P(WholeInstall, ASecondRunFinishesAPartialInstall) {
   ASSERT_EQ(install_begin(ref.c_str()), 0) << last_error_text;
   ASSERT_EQ(install_all(ref), -1) << last_error_text;
   install_end();
-  std::map<std::string, std::string> twice = install_view(ref);
+  EXPECT_TRUE(install_view(ref) == once) << "a second run is not byte-equal to one run";
   ASSERT_EQ(detect_version(dir.c_str()), 1);
   make_dirs(dir + "src/Base.java/");
   ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
@@ -608,8 +612,8 @@ TEST_P(WholeInstall, ASecondRunFinishesAPartialInstall) {
   ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
   EXPECT_EQ(install_all(dir), -1) << last_error_text;
   install_end();
-  /* a board list merged before the failure is merged again */
-  EXPECT_TRUE(install_view(dir) == (plan.boards < failed ? twice : once));
+  /* a board list merged before the failure is merged again, to the same */
+  EXPECT_TRUE(install_view(dir) == once);
 }
 
 /* ---- a full disk -------------------------------------------------------- */
