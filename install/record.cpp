@@ -510,6 +510,7 @@ int remove_begin(const char *arduino_dir) {
   }
   copy_bounded(record_dir, sizeof record_dir, arduino_dir);
   remove_recorded_temps(arduino_dir);
+  remove_leftover_temps(arduino_dir); /* a killed run's files that waited for its end */
   return line_count; /* 0: only the record's folder is left */
 }
 
