@@ -336,12 +336,103 @@ void remove_leftover_temps(const char *arduino_dir) {
   if (have_dir) plat_dir_close(&dir);
 }
 
-unsigned long long install_bytes_needed(void) {
-  unsigned long long n = 0;
-  char folder[PATH_SIZE];
-  for (int i = 0; i < PAYLOAD_COUNT; i++)
-    if (action_folder(place_entry(i), false, folder)) n += payload_size[i];
-  return n;
+/* ---- the check of every destination before the run ---------------- */
+
+static unsigned long long blocks_of(unsigned long long bytes, unsigned long block) {
+  return (bytes + block - 1) / block * block;
+}
+
+/* The name of an entry's file in its folder: the last part of its path
+** (for a class, the jar's). */
+static void action_file(const EntryPlace &p, char *file) {
+  const char *base = p.key ? location_lookup(p.key) : p.folder;
+  char path[PATH_SIZE];
+  file[0] = '\0';
+  if (!base || compose_path(path, base, p.action == ACTION_CLASS ? "" : p.rest, "") != 0) return;
+  const char *slash = strrchr(path, '/');
+  copy_bounded(file, PATH_SIZE, slash ? slash + 1 : path);
+}
+
+/* What the run meets at folder + file before it writes: a link (run
+** elevated), or anything but a regular file, becomes a problem with the
+** message the write itself would give; so does a folder at a temporary
+** name the run needs there. Returns the size of the file there (0 when
+** none). */
+static long long check_target(PlatDir *dir, const EntryPlace &p, const char *folder,
+                              const char *file, const char *temp) {
+  const char *verb = p.action == ACTION_BOARDS ? "read" : p.action == ACTION_CLASS ? "open file"
+                                                                                   : "write file";
+  int kind = plat_entry_kind(dir, file);
+  bool refused = kind == PLAT_ENTRY_FOLDER || kind > PLAT_ENTRY_LINK ||
+                 (kind == PLAT_ENTRY_LINK && install_confined);
+  if (refused) {
+    set_kind_error(verb, kind, folder, file);
+    install_add_problem();
+    return 0;
+  }
+  if (plat_entry_kind(dir, temp) == PLAT_ENTRY_FOLDER) {
+    install_cause = INSTALL_CAUSE_NOT_FILE;
+    set_error("Unable to write file \"%s%s\": a folder \"%s%s\" stands where its temporary "
+              "file goes.", folder, file, folder, temp);
+    install_add_problem();
+    return 0;
+  }
+  if (kind != PLAT_ENTRY_FILE) return 0;
+  char path[PATH_SIZE];
+  long long size = 0;
+  if (compose_path(path, dir->path, file, "") != 0 || plat_file_size(path, &size) != 0) return 0;
+  return size;
+}
+
+/* Opens folder (below arduino_dir) into dir; false when it is missing
+** (counted then as the blocks of its missing folders) or refused (a
+** problem added). */
+static bool open_target_folder(const char *arduino_dir, const char *folder, PlatDir *dir,
+                               unsigned long block, unsigned long long *needed) {
+  char path[PATH_SIZE];
+  if (compose_path(path, arduino_dir, folder, "") != 0) return false;
+  int opened = open_dir_within(path, arduino_dir, false, dir);
+  if (opened == 0) return true;
+  if (opened < 0) {
+    install_add_problem();
+    return false;
+  }
+  for (const char *c = folder; *c; c++) /* each folder it makes: a block, at most */
+    if (*c == '/') *needed += block;
+  return false;
+}
+
+unsigned long long install_check_destinations(const char *arduino_dir, unsigned long block) {
+  unsigned long long needed = 0, list = 0;
+  char last[PATH_SIZE] = "", folder[PATH_SIZE], file[PATH_SIZE], temp[PENDING_TEMP_SIZE];
+  PlatDir dir = {-1, "", nullptr};
+  bool first = true, have_dir = false, jar_checked = false;
+  for (int i = 0; i < PAYLOAD_COUNT; i++) {
+    EntryPlace p = place_entry(i);
+    if (!action_folder(p, false, folder)) continue;
+    if (first || strcmp(folder, last) != 0) {
+      first = false;
+      copy_bounded(last, sizeof last, folder);
+      if (have_dir) plat_dir_close(&dir);
+      have_dir = open_target_folder(arduino_dir, folder, &dir, block, &needed);
+    }
+    action_file(p, file);
+    list += strlen(folder) + strlen(file) + 48; /* its line in the record */
+    if (p.action == ACTION_CLASS) { /* the jar is counted on its own */
+      if (!jar_checked && have_dir) check_target(&dir, p, folder, file, TEMP_NAME);
+      jar_checked = true;
+      continue;
+    }
+    pending_temp_name(i, temp);
+    bool own_temp = p.action != ACTION_BOARDS;
+    long long old = have_dir ? check_target(&dir, p, folder, file, own_temp ? temp : TEMP_NAME) : 0;
+    /* the new file beside the old until its rename, and the record's copy
+    ** of the old; a merged list holds the old one's other lines too */
+    unsigned long long size = payload_size[i] + (p.action == ACTION_BOARDS ? old + 2 : 0);
+    needed += blocks_of(size, block) + blocks_of((unsigned long long)old, block);
+  }
+  if (have_dir) plat_dir_close(&dir);
+  return needed + 2 * blocks_of(list, block) + block; /* the list, beside its old self */
 }
 
 /* The longest path of the detected release, by a walk of the whole table

@@ -152,9 +152,19 @@ void remove_temp_in(const char *path, const char *base);
 void remove_leftover_temps(const char *arduino_dir);
 
 
-/* Bytes of the payload a run writes: the files, the board list and the
-** classes (the libraries library_choice picks). */
-unsigned long long install_bytes_needed(void);
+/* Looks at every place the run will write (the libraries library_choice
+** picks) before anything is written: a link there (run elevated), a FIFO,
+** device, socket or folder where a file goes, or a folder where a
+** temporary file goes, each becomes a problem (install_add_problem) with
+** the message the write would give. Returns the space the run takes as
+** the disk allocates it in units of block: each file and its temporary
+** twin rounded up, the record's copy of each original, each folder made,
+** the record's list; the jar is the caller's. */
+unsigned long long install_check_destinations(const char *arduino_dir, unsigned long block);
+
+/* Records the message now in last_error_text as a problem of the check
+** before the run (run.cpp). */
+void install_add_problem(void);
 
 /* Copies the detected release's value of a location key into value
 ** (LOCATION_VALUE_SIZE bytes); -1 with a message naming the key when it

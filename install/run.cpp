@@ -34,9 +34,21 @@ static bool jar_place(char *folder, char *file) {
 
 /* ---- problems ------------------------------------------------------- */
 
+/* The bytes of the release's classes, which the new jar holds. */
+static unsigned long long classes_bytes(void) {
+  unsigned long long n = 0;
+  const char *prefix = concat_shared(get_version_prefix(), RELEASE_WINDOWS);
+  for (int i = 0; i < PAYLOAD_COUNT; i++)
+    if (skip_prefix(payload_name[i], prefix) && ends_with(payload_name[i], ".class"))
+      n += payload_size[i];
+  return n;
+}
+
 /* Records the message now in last_error_text as a problem of its cause. */
-static void add_problem(void) {
+void install_add_problem(void) {
   if (install_problem_count >= INSTALL_PROBLEM_MAX) return;
+  for (int i = 0; i < install_problem_count; i++) /* a link above many files: once */
+    if (strcmp(install_problems[i].text, last_error_text) == 0) return;
   InstallProblem *p = &install_problems[install_problem_count++];
   p->cause = install_cause;
   copy_bounded(p->text, sizeof p->text, last_error_text);
@@ -55,7 +67,7 @@ static void check_lengths(const char *arduino_dir) {
     install_cause = INSTALL_CAUSE_TOO_LONG;
     set_error("Unable to write file \"%s\": " TOO_LONG_TEXT ".", rel, PATH_SIZE - 1);
   }
-  add_problem();
+  install_add_problem();
 }
 
 /* The jar can be replaced now (on Windows: no program holds it open
@@ -63,7 +75,7 @@ static void check_lengths(const char *arduino_dir) {
 static void check_jar_and_space(const char *arduino_dir) {
   char folder[LOCATION_VALUE_SIZE], file[LOCATION_VALUE_SIZE], dir_path[PATH_SIZE];
   if (!jar_place(folder, file)) {
-    add_problem();
+    install_add_problem();
     return;
   }
   long long jar_size = 0;
@@ -77,19 +89,25 @@ static void check_jar_and_space(const char *arduino_dir) {
       if (plat_can_replace(&dir, file) != PLAT_OK) {
         const char *why = system_reason();
         set_error("Unable to replace \"%s%s\"%s", folder, file, why);
-        add_problem();
+        install_add_problem();
       }
     }
     plat_dir_close(&dir);
   }
   unsigned long long free_bytes = 0;
-  unsigned long long needed = install_bytes_needed() + (jar_size > 0 ? (unsigned long long)jar_size : 0);
+  unsigned long block = 4096;
   if (open_dir_within(arduino_dir, arduino_dir, false, &dir) != 0) return;
+  plat_block_size(&dir, &block);
+  unsigned long long needed = install_check_destinations(arduino_dir, block);
+  /* the new jar (the old one and every class at most) beside the old,
+  ** and the record's copy of the old */
+  unsigned long long jar = jar_size > 0 ? (unsigned long long)jar_size : 0;
+  needed += (jar + classes_bytes() + block - 1) / block * block + (jar + block - 1) / block * block;
   if (plat_free_space(&dir, &free_bytes) == PLAT_OK && free_bytes < needed) {
     install_cause = INSTALL_CAUSE_NO_SPACE;
     set_error("Not enough free space on the disk of \"%s\": the installation needs %llu KB, "
               "%llu KB are free.", arduino_dir, (needed + 1023) / 1024, free_bytes / 1024);
-    add_problem();
+    install_add_problem();
   }
   plat_dir_close(&dir);
 }
@@ -127,14 +145,14 @@ int install_begin(const char *arduino_dir) {
   install_confined = plat_is_admin() == 1;
   discard_jar_changes();
   if (take_folder_lock(arduino_dir) != 0) {
-    add_problem();
+    install_add_problem();
     return -1;
   }
   remove_leftover_temps(arduino_dir);
   check_lengths(arduino_dir);
   check_jar_and_space(arduino_dir);
   /* The record goes first, so that whatever the run does is in it. */
-  if (install_problem_count == 0 && record_prepare(arduino_dir) != 0) add_problem();
+  if (install_problem_count == 0 && record_prepare(arduino_dir) != 0) install_add_problem();
   if (install_problem_count == 0) {
     begin_batch(arduino_dir);
     return 0;

@@ -521,18 +521,16 @@ TEST(NothingBlocks, AFifoIsNamedNotOpened) {
     std::string dir = tmp / "Arduino/";
     prepare("1.0-rc2", dir);
     if (std::string(c.place) == "lib/pde.jar") {
-      /* detection reads the jar: the FIFO takes its place after detection */
+      /* detection reads the jar: the FIFO takes its place after detection,
+      ** and the check before writing finds it */
       ASSERT_EQ(detect_version(dir.c_str()), 1);
       remove((dir + c.place).c_str());
       ASSERT_EQ(mkfifo((dir + c.place).c_str(), 0644), 0);
-      ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
-      int failed = -1;
-      for (int i = 0; i < PAYLOAD_COUNT && failed < 0; i++)
-        if (install_entry(dir.c_str(), i) < 0) failed = i;
-      install_end();
-      EXPECT_GE(failed, 0);
+      std::vector<std::string> listed = tree_list(dir);
+      EXPECT_EQ(install_begin(dir.c_str()), -1);
       EXPECT_STREQ(last_error_text, c.message);
       EXPECT_EQ(install_cause, INSTALL_CAUSE_NOT_FILE);
+      EXPECT_EQ(tree_list(dir), listed) << "written before the check";
       continue;
     }
     make_dirs(fs::path(dir + c.place).parent_path().string());
@@ -646,8 +644,9 @@ TEST_F(Confined, AHardLinkAtAPayloadFileLeavesTheOutsideFile) {
 }
 
 /* A link at the board list to a root-only file, and hardware/tolvex
-** linked to a folder outside: the run stops naming the link; nothing is
-** read through it, written or deleted outside. */
+** linked to a folder outside: the check before writing names the link,
+** and nothing is written at all (no patched jar without board files),
+** read through it, or deleted outside. */
 TEST_F(Confined, LinksBelowTheFolderStopTheRunAndAreNamed) {
   struct Case {
     const char *what, *link, *message;
@@ -678,7 +677,11 @@ TEST_F(Confined, LinksBelowTheFolderStopTheRunAndAreNamed) {
     ASSERT_TRUE(support::make_link(c.folder ? outside : secret, link_at, c.folder));
     std::map<std::string, std::string> before = tree_files(outside);
     std::vector<std::string> listed = tree_list(outside);
-    EXPECT_GE(run(), 0);
+    std::vector<std::string> inside = tree_list(dir);
+    std::string jar = read_file(dir + "lib/pde.jar");
+    EXPECT_EQ(run(), -2);
+    EXPECT_EQ(tree_list(dir), inside) << "written before the check";
+    EXPECT_TRUE(read_file(dir + "lib/pde.jar") == jar) << "the jar patched";
     EXPECT_STREQ(last_error_text, c.message);
     EXPECT_EQ(install_cause, INSTALL_CAUSE_LINK);
     EXPECT_EQ(tree_list(outside), listed);

@@ -586,33 +586,27 @@ TEST_P(WholeInstall, KilledRunLeavesJarAndBoardListOldOrNew) {
 #endif
 }
 
-/* A run that fails part way (a folder where a file goes) leaves what it
-** wrote; once the cause is gone, a second run finishes the install: the
-** tree of an uninterrupted one. */
-TEST_P(WholeInstall, ASecondRunFinishesAPartialInstall) {
+/* A folder where a file goes is found by the check before writing, which
+** names it and writes nothing; once the cause is gone, the run installs
+** the tree of an uninterrupted one, and a second run leaves it so. */
+TEST_P(WholeInstall, AFolderWhereAFileGoesIsFoundBeforeWriting) {
   std::string ref = tmp / "reference/";
   ASSERT_EQ(prepare_ide(version, ref), "");
   ASSERT_EQ(detect_version(ref.c_str()), 1);
-  ASSERT_EQ(install_begin(ref.c_str()), 0) << last_error_text;
-  ASSERT_EQ(install_all(ref), -1) << last_error_text;
-  install_end();
+  ASSERT_EQ(run_all(ref), -1) << last_error_text;
   std::map<std::string, std::string> once = install_view(ref);
-  ASSERT_EQ(install_begin(ref.c_str()), 0) << last_error_text;
-  ASSERT_EQ(install_all(ref), -1) << last_error_text;
-  install_end();
+  ASSERT_EQ(run_all(ref), -1) << last_error_text;
   EXPECT_TRUE(install_view(ref) == once) << "a second run is not byte-equal to one run";
   ASSERT_EQ(detect_version(dir.c_str()), 1);
   make_dirs(dir + "src/Base.java/");
-  ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
-  int failed = install_all(dir);
-  install_end();
-  ASSERT_GE(failed, 0);
-  EXPECT_EQ(std::string(payload_name[failed]), version + "/Base.java");
+  std::vector<std::string> listed = tree_list(dir);
+  EXPECT_EQ(run_all(dir), -2);
+  EXPECT_STREQ(last_error_text,
+               "Unable to write file \"src/Base.java\": it is a folder, not a regular file.");
+  EXPECT_EQ(install_cause, INSTALL_CAUSE_NOT_FILE);
+  EXPECT_EQ(tree_list(dir), listed) << "written before the check";
   fs::remove_all(dir + "src/Base.java");
-  ASSERT_EQ(install_begin(dir.c_str()), 0) << last_error_text;
-  EXPECT_EQ(install_all(dir), -1) << last_error_text;
-  install_end();
-  /* a board list merged before the failure is merged again, to the same */
+  EXPECT_EQ(run_all(dir), -1) << last_error_text;
   EXPECT_TRUE(install_view(dir) == once);
 }
 
@@ -752,6 +746,41 @@ TEST_P(FullDisk, ThePreCheckSaysTheDiskIsFullBeforeAnythingIsWritten) {
       << m;
   EXPECT_NE(m.find(" KB, 0 KB are free."), std::string::npos) << m;
   EXPECT_EQ(tree_list(dir), listed);
+}
+
+/* Disks from too small to roomy, across the pre-check's boundary: every
+** run the check lets start completes; the check refuses the small ones
+** with the space it needs, and lets the install start within a few
+** blocks of that. */
+TEST_P(FullDisk, EveryRunThePreCheckLetsStartFits) {
+  if (!mount_disk(4096)) GTEST_SKIP() << "cannot mount a tmpfs here";
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  fill_disk();
+  ASSERT_EQ(install_begin(dir.c_str()), -1);
+  unsigned long long needed_kb = 0;
+  ASSERT_EQ(sscanf(strstr(install_problems[0].text, "needs ") ? strstr(install_problems[0].text, "needs ") : "",
+                   "needs %llu KB", &needed_kb), 1)
+      << install_problems[0].text;
+  int template_kb = 0;
+  for (const std::string &rel : tree_list(templ))
+    if (rel.back() != '/') template_kb += 4 + (int)(read_file(templ + rel).size() / 1024);
+  int started = 0, refused = 0;
+  for (int extra = 0; extra <= (int)needed_kb + 256; extra += 32) {
+    SCOPED_TRACE(std::to_string(extra) + " KB beyond the folder");
+    ASSERT_TRUE(mount_disk(template_kb + extra));
+    ASSERT_EQ(detect_version(dir.c_str()), 1);
+    if (install_begin(dir.c_str()) != 0) {
+      refused++;
+      EXPECT_EQ(install_cause, INSTALL_CAUSE_NO_SPACE) << last_error_text;
+      continue;
+    }
+    started++;
+    int failed = install_all(dir);
+    install_end();
+    EXPECT_EQ(failed, -1) << "passed the check, then: " << last_error_text;
+  }
+  EXPECT_GE(refused, 1);
+  EXPECT_GE(started, 1);
 }
 
 TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
