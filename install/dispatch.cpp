@@ -238,6 +238,8 @@ int install_entry(const char *arduino_dir, int index) {
   antivirus_hint = place.hint;
   int result = run_entry(arduino_dir, place, index);
   if (result == 0 && index == PAYLOAD_COUNT - 1) result = flush_written_folders();
+  /* the record's last word is part of the run, its failure reported */
+  if (result == 0 && index == PAYLOAD_COUNT - 1) result = record_complete();
   return result;
 }
 

@@ -193,8 +193,9 @@ void release_folder_lock(void);
 int record_prepare(const char *arduino_dir);
 
 /* After the run: the bytes the board list and the jar were given go into
-** the record. Nothing when record_prepare did not run. */
-void record_complete(void);
+** the record. Nothing when record_prepare did not run (or ran already for
+** this run); -1 with a message when the list cannot be written. */
+int record_complete(void);
 
 /* ---- board list and jar -------------------------------------------- */
 

@@ -319,10 +319,11 @@ int note_file(const char *base, const char *rel, const FileState &after) {
   char *bytes = nullptr;
   size_t n = 0;
   PlatFileInfo info = {0, 0, 0, 0};
-  /* What cannot be read (a link run elevated, a FIFO) the run refuses
-  ** with its own message; it is not the record's to name. */
+  /* A link (run elevated) or a FIFO the check before the run has refused
+  ** already; an original that cannot be read now would be lost to Remove
+  ** if the run went on, so its reason stops the run. */
   int found = read_rel(base, rel, &bytes, &n, &info);
-  if (found < 0) return 0;
+  if (found < 0) return -1;
   if (!(l = add_line())) {
     free(bytes);
     return -1;
@@ -363,8 +364,8 @@ int record_prepare(const char *arduino_dir) {
   return 0;
 }
 
-void record_complete(void) {
-  if (!prepared) return;
+int record_complete(void) {
+  if (!prepared) return 0;
   prepared = false;
   bool changed = false;
   for (int i = 0; i < line_count; i++) {
@@ -375,7 +376,7 @@ void record_complete(void) {
     l.after = now;
     changed = true;
   }
-  if (changed) save_list(record_dir);
+  return changed ? save_list(record_dir) : 0;
 }
 
 /* ---- Remove ----------------------------------------------------------- */

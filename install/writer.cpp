@@ -242,7 +242,7 @@ int commit_in(PlatDir *dir, const char *file, const void *data, size_t n,
   int flush = !install_flush ? PLAT_FLUSH_NONE : replacing ? PLAT_FLUSH_NOW : PLAT_FLUSH_LATER;
   int step = plat_commit_file(dir, TEMP_NAME, file, data, n, like, flush);
   if (step != PLAT_OK) return step;
-  if (note_disk(dir) != 0) return PLAT_STEP_FLUSH;
+  if (!flush_folder && note_disk(dir) != 0) return PLAT_STEP_FLUSH; /* else flushed here */
   if (flush_folder && install_flush && plat_dir_flush(dir) != PLAT_OK) return PLAT_STEP_FLUSH;
   return PLAT_OK;
 }

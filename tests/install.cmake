@@ -64,3 +64,10 @@ if(WIN32)
   target_compile_definitions(test_install_durable PRIVATE HOLD_FILE="$<TARGET_FILE:hold_file>")
   add_dependencies(test_install_durable hold_file)
 endif()
+
+# Every failing step of a whole install, forced through the platform
+# layer's call table (the seam library exists for the POSIX stand-in).
+if(TARGET tolvex_platform_seam)
+  tolvex_install_test(faults tolvex_payload)
+  target_link_libraries(test_install_faults PRIVATE tolvex_platform_seam)
+endif()
