@@ -345,26 +345,49 @@ int plat_set_device_config_flags(void *devices, PlatDevice *device, unsigned fla
 /* ---- serial ports of a POSIX system ------------------------------- */
 
 /* Who may open the serial ports a USB serial board appears as. */
-enum { PLAT_NAME_SIZE = 64 };
+enum { PLAT_NAME_SIZE = 64, PLAT_SERIAL_PORTS_MAX = 8 };
+
+/* One port present now (/dev/ttyACM*, /dev/ttyUSB*). */
+struct PlatSerialPort {
+  char path[PLAT_NAME_SIZE];  /* "/dev/ttyACM0" */
+  int can_open;               /* the kernel lets this process open it for reading
+                              ** and writing now (mode, ACLs, the session's groups) */
+  unsigned owner;             /* its owner's user id */
+  long gid;                   /* its group's id */
+  char group[PLAT_NAME_SIZE]; /* that group's name; "" when it has none */
+  int group_opens;            /* its mode gives that group reading and writing */
+  int member;                 /* the user is in that group (listed, or primary) */
+  int session_has;            /* the running process has that group */
+};
+
 struct PlatSerialAccess {
-  char group[PLAT_NAME_SIZE]; /* the group owning them; "" when none is found */
-  char user[PLAT_NAME_SIZE];  /* the effective user's name */
+  int port_count;             /* ports present, at most PLAT_SERIAL_PORTS_MAX */
+  PlatSerialPort port[PLAT_SERIAL_PORTS_MAX];
+  int more_ports;             /* present ports beyond those */
+  /* The group a port plugged in later will have: that of /dev/ttyS0, else
+  ** the first of dialout and uucp that /etc/group has ("" when none; a
+  ** port of the root group counts as none). */
+  char group[PLAT_NAME_SIZE];
+  int member;                 /* the user is in it (listed, or primary) */
+  int session_has;            /* the running process has it already */
+  char user[PLAT_NAME_SIZE];  /* the effective user's name; its id when it has none */
+  int user_named;             /* the user list has a name for it */
+  int logs_in;                /* its login shell is not nologin or false */
   int is_root;                /* root opens every port */
-  int member;                 /* the user is in the group (listed, or primary) */
-  int session_has;            /* the running process has the group already */
   int modem_manager;          /* ModemManager runs */
 };
 
-/* Fills access; -1 on Windows, which has no such thing. The group is
-** that of /dev/ttyACM* when one exists, else of /dev/ttyS0, else the
-** first of dialout and uucp that /etc/group has; a port of the root
-** group counts as none. */
+/* Fills access; -1 on Windows, which has no such thing. Ports are taken
+** in name order. */
 int plat_serial_access(PlatSerialAccess *access);
 
-/* Test seam: a folder standing for "/" where those answers are read
+/* Test seams: a folder standing for "/" where those answers are read
 ** (dev/, etc/group, etc/passwd, proc/); "" for the system itself. The
-** session's groups are always the process's own. */
+** session's groups are always the process's own. plat_serial_can_open
+** answers for a port's path (below that folder): the kernel's access
+** check with the effective ids unless a test puts its own in. */
 extern const char *plat_serial_root;
+extern int (*plat_serial_can_open)(const char *path);
 
 /* ---- the command line's console ------------------------------------- */
 

@@ -1,11 +1,16 @@
 /*
 ** The serial ports of a POSIX system, for the driver page: the kernel has
 ** the USB serial driver (cdc_acm makes a board /dev/ttyACM0), so what a
-** user needs is the right to open the port. This file finds the group
-** that owns the ports (never root's), whether the user belongs to it (listed in
-** /etc/group, or as primary group in /etc/passwd), whether the running
-** session has it already (after usermod only a new login does), and
-** whether ModemManager runs (it opens new serial devices to probe them).
+** user needs is the right to open the port. For each port present this
+** file asks the kernel whether this process may open it for reading and
+** writing (an access check with the effective ids: mode, ACLs and the
+** session's groups all count), and gathers what explains a refusal: the
+** port's owner, group and mode, whether the user is listed in the group
+** (in /etc/group, or as primary group in /etc/passwd) and whether the
+** running session has it (after usermod only a new login does). For a
+** port plugged in later it finds the group the ports get (never root's),
+** and it tells whether ModemManager runs (it opens new serial devices to
+** probe them).
 **
 ** Every file is read below plat_serial_root, so that tests give a folder
 ** of their own; for the system itself ("") a user or group that the files
@@ -13,6 +18,7 @@
 */
 #include <ctype.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -24,6 +30,12 @@
 #include "platform.h"
 
 const char *plat_serial_root = "";
+
+/* AT_EACCESS: the effective ids decide, as they do for an open. */
+static int kernel_can_open(const char *path) {
+  return faccessat(AT_FDCWD, path, R_OK | W_OK, AT_EACCESS) == 0 ? 1 : 0;
+}
+int (*plat_serial_can_open)(const char *path) = kernel_can_open;
 
 namespace {
 
@@ -49,13 +61,24 @@ bool colon_field(const char *line, int n, char *out, size_t size) {
   return true;
 }
 
+/* A regular file opened for reading, never waiting: a FIFO or a device
+** there would otherwise hold the open (and the program) forever. */
+FILE *open_regular(const char *path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE *f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+  if (!f) close(fd);
+  return f;
+}
+
 /* Calls visit for each line of the file below the root until it answers
 ** true; true when one did. */
 template <typename Visit>
 bool each_line(const char *file, Visit visit) {
   char path[PATH_BUF];
   if (!under_root(path, file)) return false;
-  FILE *f = fopen(path, "re");
+  FILE *f = open_regular(path);
   if (!f) return false;
   char *line = nullptr;
   size_t cap = 0;
@@ -106,22 +129,39 @@ bool find_group(const char *name, long gid, Group *g) {
   return g->members != nullptr;
 }
 
-/* The name and primary group of uid. */
-bool find_user(unsigned uid, char *name, size_t size, long *gid) {
+/* A login shell that refuses logins. */
+bool refuses_login(const char *shell) {
+  const char *base = strrchr(shell, '/');
+  base = base ? base + 1 : shell;
+  return strcmp(base, "nologin") == 0 || strcmp(base, "false") == 0;
+}
+
+struct User {
+  char name[PLAT_NAME_SIZE];
+  long gid;
+  bool logs_in;
+};
+
+/* The name, primary group and whether uid logs in. */
+bool find_user(unsigned uid, User *u) {
   bool found = each_line("/etc/passwd", [&](const char *line) {
-    char field_uid[32], field_gid[32];
+    char field_uid[32], field_gid[32], shell[PATH_BUF] = "";
     if (!colon_field(line, 2, field_uid, sizeof field_uid) ||
-        strtol(field_uid, nullptr, 10) != (long)uid || !colon_field(line, 0, name, size) ||
+        strtol(field_uid, nullptr, 10) != (long)uid ||
+        !colon_field(line, 0, u->name, sizeof u->name) ||
         !colon_field(line, 3, field_gid, sizeof field_gid))
       return false;
-    *gid = strtol(field_gid, nullptr, 10);
+    colon_field(line, 6, shell, sizeof shell);
+    u->gid = strtol(field_gid, nullptr, 10);
+    u->logs_in = !refuses_login(shell);
     return true;
   });
   if (found || !system_itself()) return found;
   struct passwd *entry = getpwuid((uid_t)uid);
-  if (!entry || strlen(entry->pw_name) >= size) return false;
-  snprintf(name, size, "%s", entry->pw_name);
-  *gid = (long)entry->pw_gid;
+  if (!entry || strlen(entry->pw_name) >= sizeof u->name) return false;
+  snprintf(u->name, sizeof u->name, "%s", entry->pw_name);
+  u->gid = (long)entry->pw_gid;
+  u->logs_in = !refuses_login(entry->pw_shell ? entry->pw_shell : "");
   return true;
 }
 
@@ -136,32 +176,33 @@ bool listed(const char *members, const char *user) {
   return false;
 }
 
-/* The group owning /dev/ttyACM<n> (the first by name), else /dev/ttyS0. */
-bool port_gid(long *gid) {
-  char path[PATH_BUF], first[256] = "";
-  if (under_root(path, "/dev")) {
-    if (DIR *dir = opendir(path)) {
-      while (struct dirent *e = readdir(dir))
-        if (strncmp(e->d_name, "ttyACM", 6) == 0 && (!first[0] || strcmp(e->d_name, first) < 0))
-          snprintf(first, sizeof first, "%s", e->d_name);
-      closedir(dir);
-    }
-  }
-  char port[PATH_BUF];
-  snprintf(port, sizeof port, "/dev/%s", first[0] ? first : "ttyS0");
-  struct stat st;
-  if (!under_root(path, port) || stat(path, &st) != 0) return false;
-  *gid = (long)st.st_gid;
-  return true;
+bool is_port_name(const char *name) {
+  return strncmp(name, "ttyACM", 6) == 0 || strncmp(name, "ttyUSB", 6) == 0;
 }
 
-/* A port of the root group (as in many containers) names no group a user
-** could be given: joining root's group would be far more than the port.
-** The named groups are looked for then. */
-bool serial_group(Group *g) {
-  long gid;
-  if (port_gid(&gid) && gid != 0) return find_group(nullptr, gid, g);
-  return find_group("dialout", 0, g) || find_group("uucp", 0, g);
+int compare_names(const void *a, const void *b) {
+  return strcmp((const char *)a, (const char *)b);
+}
+
+/* The names of the ports in /dev, sorted, into names (at most
+** PLAT_SERIAL_PORTS_MAX); returns how many there are in all. */
+int port_names(char names[][PLAT_NAME_SIZE]) {
+  char path[PATH_BUF];
+  if (!under_root(path, "/dev")) return 0;
+  DIR *dir = opendir(path);
+  if (!dir) return 0;
+  char all[64][PLAT_NAME_SIZE];
+  int n = 0, total = 0;
+  while (struct dirent *e = readdir(dir)) {
+    if (!is_port_name(e->d_name) || strlen(e->d_name) >= PLAT_NAME_SIZE - 5) continue;
+    total++;
+    if (n < 64) snprintf(all[n++], PLAT_NAME_SIZE, "%s", e->d_name);
+  }
+  closedir(dir);
+  qsort(all, n, PLAT_NAME_SIZE, compare_names);
+  for (int i = 0; i < n && i < PLAT_SERIAL_PORTS_MAX; i++)
+    memcpy(names[i], all[i], PLAT_NAME_SIZE);
+  return total;
 }
 
 bool session_has_group(long gid) {
@@ -184,7 +225,7 @@ bool modem_manager_runs(void) {
     if (!isdigit((unsigned char)e->d_name[0])) continue;
     char comm[2 * PATH_BUF], name[64] = "";
     snprintf(comm, sizeof comm, "%s/%s/comm", path, e->d_name);
-    FILE *f = fopen(comm, "re");
+    FILE *f = open_regular(comm);
     if (!f) continue;
     if (fgets(name, sizeof name, f)) name[strcspn(name, "\n")] = '\0';
     fclose(f);
@@ -194,19 +235,64 @@ bool modem_manager_runs(void) {
   return found;
 }
 
+/* The group of /dev/ttyS0 (not root's), else dialout, else uucp. */
+bool later_group(Group *g) {
+  char path[PATH_BUF];
+  struct stat st;
+  if (under_root(path, "/dev/ttyS0") && stat(path, &st) == 0 && st.st_gid != 0)
+    return find_group(nullptr, (long)st.st_gid, g);
+  return find_group("dialout", 0, g) || find_group("uucp", 0, g);
+}
+
+bool in_group(const Group &g, const User &u, bool named) {
+  return g.gid == u.gid || (named && listed(g.members ? g.members : "", u.name));
+}
+
+/* What the kernel and the files say of the port /dev/<name>; false when
+** it went away meanwhile. */
+bool describe_port(const char *name, const User &u, bool named, PlatSerialPort *port) {
+  char path[PATH_BUF];
+  snprintf(port->path, sizeof port->path, "/dev/%.*s", PLAT_NAME_SIZE - 6, name);
+  struct stat st;
+  if (!under_root(path, port->path) || stat(path, &st) != 0) return false;
+  port->can_open = plat_serial_can_open(path);
+  port->owner = (unsigned)st.st_uid;
+  port->gid = (long)st.st_gid;
+  port->group_opens = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
+  port->session_has = session_has_group(port->gid);
+  Group g = {};
+  if (find_group(nullptr, port->gid, &g)) {
+    snprintf(port->group, sizeof port->group, "%s", g.name);
+    port->member = in_group(g, u, named);
+  } else {
+    port->member = port->gid == u.gid;
+  }
+  free(g.members);
+  return true;
+}
+
 }  // namespace
 
 int plat_serial_access(PlatSerialAccess *access) {
   memset(access, 0, sizeof *access);
   unsigned uid = plat_effective_uid();
-  long primary = -1;
+  User u = {"", -1, false};
   access->is_root = uid == 0;
-  if (!find_user(uid, access->user, sizeof access->user, &primary))
-    snprintf(access->user, sizeof access->user, "%u", uid);
+  bool named = find_user(uid, &u);
+  if (named) snprintf(access->user, sizeof access->user, "%s", u.name);
+  else snprintf(access->user, sizeof access->user, "%u", uid);
+  access->user_named = named;
+  access->logs_in = named && u.logs_in;
+  char names[PLAT_SERIAL_PORTS_MAX][PLAT_NAME_SIZE];
+  int total = port_names(names);
+  for (int i = 0; i < total && i < PLAT_SERIAL_PORTS_MAX; i++)
+    if (describe_port(names[i], u, named, &access->port[access->port_count]))
+      access->port_count++;
+  access->more_ports = total > PLAT_SERIAL_PORTS_MAX ? total - PLAT_SERIAL_PORTS_MAX : 0;
   Group g = {};
-  if (serial_group(&g)) {
+  if (later_group(&g)) {
     snprintf(access->group, sizeof access->group, "%s", g.name);
-    access->member = g.gid == primary || listed(g.members ? g.members : "", access->user);
+    access->member = in_group(g, u, named);
     access->session_has = session_has_group(g.gid);
   }
   free(g.members);

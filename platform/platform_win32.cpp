@@ -352,6 +352,7 @@ void plat_windows_version(unsigned *major, unsigned *minor, unsigned *build) {
 
 /* Windows has no serial port groups: its page is the setup library's. */
 const char *plat_serial_root = "";
+int (*plat_serial_can_open)(const char *path) = NULL;
 int plat_serial_access(PlatSerialAccess *) { return -1; }
 
 void *plat_inf_open(const char *path) {

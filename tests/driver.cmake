@@ -34,7 +34,8 @@ endif()
 
 # The driver page on this POSIX system itself (no emulated Windows): once
 # plainly, and as root and as the user nobody outside every group
-# (tests/run_as.sh, skipped unless ctest runs as root).
+# (tests/run_as.sh), and over real port nodes (tests/serial_ports_real.sh);
+# the last three are skipped unless ctest runs as root.
 if(NOT WIN32)
   add_executable(test_serial_page ${CMAKE_CURRENT_LIST_DIR}/test_serial_page.cpp)
   target_link_libraries(test_serial_page PRIVATE tolvex_ui tolvex_payload
@@ -45,4 +46,9 @@ if(NOT WIN32)
       COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/run_as.sh ${_who} $<TARGET_FILE:test_serial_page>)
     set_tests_properties(serial_page_as_${_who} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
+  # Over real port nodes, modes, ACLs and groups, as other users.
+  add_test(NAME serial_page_real_conditions
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/serial_ports_real.sh ${CMAKE_CURRENT_LIST_DIR}/run_as.sh
+      $<TARGET_FILE:test_serial_page>)
+  set_tests_properties(serial_page_real_conditions PROPERTIES SKIP_RETURN_CODE 77)
 endif()

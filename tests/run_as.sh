@@ -3,6 +3,9 @@
 # root, or as the user nobody outside every group (setpriv), telling it
 # which through TOLVEX_EXPECT_USER. For nobody the program, the display's
 # cookie and a temporary folder are put where that user can reach them.
+# TOLVEX_RUN_AS_UID runs it under that user id instead of nobody's, and
+# TOLVEX_RUN_AS_GROUPS (ids, comma-separated) gives it those groups
+# instead of none.
 # Exits 77 (ctest: skipped) when not run as root or without setpriv.
 set -eu
 who=$1
@@ -16,7 +19,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 mkdir "$scratch/tmp"
-chown nobody "$scratch/tmp"
+uid=${TOLVEX_RUN_AS_UID:-nobody}
+groups_option=--clear-groups
+[ -n "${TOLVEX_RUN_AS_GROUPS:-}" ] && groups_option="--groups=$TOLVEX_RUN_AS_GROUPS"
+chown "$uid" "$scratch/tmp"
 program="$scratch/$(basename "$1")"
 cp "$1" "$program"
 shift
@@ -40,5 +46,5 @@ esac
 cd "$scratch/tmp"
 status=0
 TMPDIR="$scratch/tmp" HOME="$scratch/tmp" TOLVEX_EXPECT_USER=nobody \
-  setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$program" "$@" || status=$?
+  setpriv --reuid="$uid" --regid=nogroup "$groups_option" -- "$program" "$@" || status=$?
 exit $status

@@ -773,6 +773,7 @@ class SerialPortsPage : public DriverPage {
   }
   void TearDown() override {
     plat_serial_root = "";
+    plat_serial_can_open = saved_can_open;
     saved_root.reset();
     DriverPage::TearDown();
   }
@@ -782,50 +783,158 @@ class SerialPortsPage : public DriverPage {
   }
   std::string fake_root, root_text;
   std::unique_ptr<support::SavedEnv> saved_root;
+  int (*saved_can_open)(const char *) = plat_serial_can_open;
 };
 
-TEST_F(SerialPortsPage, TellsWhoMayOpenTheSerialPortsAndHow) {
-  const std::string own = std::to_string(support::process_group_id());
+/* The serial seam's access check: ports whose path ends in one of these
+** may be opened. */
+std::vector<std::string> openable_ports;
+int fake_can_open(const char *path) {
+  std::string p = path;
+  for (const std::string &end : openable_ports)
+    if (p.size() >= end.size() && p.compare(p.size() - end.size(), end.size(), end) == 0) return 1;
+  return 0;
+}
+
+/* Each case the page must get right, over the serial seam: the ports in
+** dev/ (their modes and groups), the user and group lists, the user, and
+** the access check's answer for each port. Every sentence shown is the
+** whole text expected: none may be false for the case. */
+TEST_F(SerialPortsPage, TellsWhatTheKernelDecidesAndWhyForEachCase) {
+  const long own_gid = support::process_group_id();
+  const bool root_made = support::process_user_id() == 0;
+  const std::string own = std::to_string(own_gid);
   const std::string users = "root:x:0:0::/root:/bin/sh\nada:x:1000:4321::/home/ada:/bin/sh\n";
+  const std::string services = "svc:x:1000:4321::/:/usr/sbin/nologin\n";
+  const std::string nobody = "nobody:x:65534:65534::/nonexistent:/usr/sbin/nologin\n";
+  struct Port {
+    const char *name;
+    unsigned mode;
+    long gid; /* -1: the maker's own */
+    bool opens;
+  };
   struct Case {
     const char *what;
-    bool root, modem_manager;
-    std::string group, text;
+    std::vector<Port> ports;
+    std::string group, passwd;
+    unsigned uid;
+    bool modem_manager;
+    std::string text;
   };
+  const std::string later_join =
+      "Serial ports belong to the group \"dialout\". ada is not in it. To open them, run\n"
+      "    sudo usermod -aG dialout ada\nthen log out and log in again: only a new login has "
+      "the group.";
   const Case cases[] = {
-      {"member, and the session has the group", false, false,
-       "dialout:x:" + own + ":ada\n",
-       "Serial ports belong to the group \"dialout\", and ada is in it: the Arduino IDE can "
-       "open them."},
-      {"not a member", false, false, "users:x:100:ada\ndialout:x:" + own + ":bob\n",
-       "Serial ports belong to the group \"dialout\", and ada is not in it. To open them, "
-       "run\n    sudo usermod -aG dialout ada\nthen log out and log in again: only a new "
-       "login has the group."},
-      {"a new member whose session lacks the group", false, false, "dialout:x:4242:bob,ada\n",
+      {"a port of mode 0666 (or an ACL, or a group the session has)",
+       {{"ttyACM0", 0666, 0, true}}, "dialout:x:20:\n", users, 1000, false,
+       "You can open /dev/ttyACM0 now: the Arduino IDE can use it."},
+      {"two ports that open", {{"ttyUSB0", 0660, 20, true}, {"ttyACM0", 0660, 20, true}},
+       "dialout:x:20:\n", users, 1000, false,
+       "You can open /dev/ttyACM0 and /dev/ttyUSB0 now: the Arduino IDE can use them."},
+      {"not in the port's group", {{"ttyACM0", 0660, 20, false}},
+       "dialout:x:20:bob\n", users, 1000, false,
+       "/dev/ttyACM0 belongs to the group \"dialout\". ada is not in it. To open it, run\n"
+       "    sudo usermod -aG dialout ada\nthen log out and log in again: only a new login has "
+       "the group."},
+      {"listed, but the session started before", {{"ttyACM0", 0660, 20, false}},
+       "dialout:x:20:bob,ada\n", users, 1000, false,
+       "/dev/ttyACM0 belongs to the group \"dialout\". ada is in it, but this session started "
+       "before that: log out and log in again, as only a new login has the group."},
+      {"listed, an account that does not log in", {{"ttyACM0", 0660, 20, false}},
+       "dialout:x:20:svc\n", services, 1000, false,
+       "/dev/ttyACM0 belongs to the group \"dialout\". svc is in it, but this process started "
+       "before that: only a process started anew as svc has the group."},
+      {"uid 65534 (nobody), not in the group", {{"ttyACM0", 0660, 20, false}},
+       "dialout:x:20:\n", nobody, 65534, false,
+       "/dev/ttyACM0 belongs to the group \"dialout\". nobody is not in it. To open it, run\n"
+       "    sudo usermod -aG dialout nobody\nthen start the Arduino IDE anew as that user: only "
+       "a new process has the group."},
+      {"a user id without a name", {{"ttyACM0", 0660, 20, false}}, "dialout:x:20:\n", users,
+       1234, false,
+       "/dev/ttyACM0 belongs to the group \"dialout\". User id 1234 has no name in the user "
+       "list, so usermod cannot add it to the group: ask the administrator of this system to "
+       "give it access."},
+      {"a port whose group has no name", {{"ttyACM0", 0660, 4343, false}}, "dialout:x:20:\n",
+       users, 1000, false,
+       "/dev/ttyACM0 belongs to group id 4343, which has no name here, so no command can add "
+       "you to it: ask the administrator of this system."},
+      {"root:root 0660 (a container)", {{"ttyACM0", 0660, 0, false}}, "dialout:x:20:\n", users,
+       1000, false,
+       "No group opens /dev/ttyACM0: only root can open it now. A udev rule gives such ports "
+       "to the group \"dialout\": as root, put this line in /etc/udev/rules.d/60-tolvex.rules, "
+       "then plug the board in again:\n    SUBSYSTEM==\"tty\", KERNEL==\"ttyACM[0-9]*\", "
+       "GROUP=\"dialout\", MODE=\"0660\"\nand add ada to that group: sudo usermod -aG dialout "
+       "ada"},
+      {"a ttyUSB port of mode 0600, the user in the serial group",
+       {{"ttyUSB0", 0600, 20, false}}, "dialout:x:20:ada\n", users, 1000, false,
+       "No group opens /dev/ttyUSB0: only root can open it now. A udev rule gives such ports "
+       "to the group \"dialout\": as root, put this line in /etc/udev/rules.d/60-tolvex.rules, "
+       "then plug the board in again:\n    SUBSYSTEM==\"tty\", KERNEL==\"ttyUSB[0-9]*\", "
+       "GROUP=\"dialout\", MODE=\"0660\""},
+      {"root:root, and no serial group", {{"ttyACM0", 0600, 0, false}}, "users:x:100:\n", users,
+       1000, false,
+       "No group opens /dev/ttyACM0: only root can open it now. Ask the administrator of this "
+       "system how to open it."},
+      {"one port opens, three do not",
+       {{"ttyACM0", 0666, 0, true}, {"ttyACM1", 0660, 20, false}, {"ttyACM2", 0660, 20, false},
+        {"ttyUSB0", 0600, 0, false}},
+       "dialout:x:20:\n", users, 1000, false,
+       "You can open /dev/ttyACM0 now: the Arduino IDE can use it.\n\n/dev/ttyACM1 belongs to "
+       "the group \"dialout\". ada is not in it. To open it, run\n    sudo usermod -aG dialout "
+       "ada\nthen log out and log in again: only a new login has the group.\n2 more ports "
+       "cannot be opened either."},
+      {"no port: the session has the group /etc/group does not list it in", {},
+       "dialout:x:" + own + ":\n", users, 1000, false,
+       "Serial ports belong to the group \"dialout\", which this session has: the Arduino IDE "
+       "can open them."},
+      {"no port: not in the group", {}, "dialout:x:4242:bob\n", users, 1000, false, later_join},
+      {"no port: listed, the session started before", {}, "dialout:x:4242:bob,ada\n", users,
+       1000, false,
        "Serial ports belong to the group \"dialout\". ada is in it, but this session started "
        "before that: log out and log in again, as only a new login has the group."},
-      {"the primary group counts as membership", false, false, "uucp:x:4321:\n",
+      {"no port: the primary group counts as membership", {}, "uucp:x:4321:\n", users, 1000,
+       false,
        "Serial ports belong to the group \"uucp\". ada is in it, but this session started "
        "before that: log out and log in again, as only a new login has the group."},
-      {"root", true, false, "dialout:x:20:\n",
+      {"no port: no serial group at all", {}, "users:x:100:ada\n", users, 1000, false,
+       "No group owns the serial ports here (no /dev/ttyACM* or /dev/ttyUSB*, no /dev/ttyS0, "
+       "neither of the groups dialout and uucp): ask the administrator of this system how to "
+       "open them."},
+      {"no port: ModemManager running", {}, "dialout:x:4242:\n", users, 1000, true, later_join},
+      {"root", {{"ttyACM0", 0660, 20, true}}, "dialout:x:20:\n", users, 0, false,
        "You run as root, which can open every serial port. Other users need to be in the "
        "group \"dialout\"."},
-      {"no serial group at all", false, false, "users:x:100:ada\n",
-       "No group owns the serial ports here (no /dev/ttyACM*, no /dev/ttyS0, neither of the "
-       "groups dialout and uucp): ask the administrator of this system how to open them."},
-      {"not a member, ModemManager running", false, true, "dialout:x:" + own + ":\n",
-       "Serial ports belong to the group \"dialout\", and ada is not in it. To open them, "
-       "run\n    sudo usermod -aG dialout ada\nthen log out and log in again: only a new "
-       "login has the group."},
-      {"root, ModemManager running", true, true, "",
+      {"root, ModemManager running", {}, "", users, 0, true,
        "You run as root, which can open every serial port."},
   };
+  plat_serial_can_open = fake_can_open;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    files(c.group, users);
+    bool needs_root = false;
+    for (const Port &port : c.ports) needs_root |= port.gid >= 0 && port.gid != own_gid;
+    if (needs_root && !root_made) {
+      printf("not run (only root gives a file any group): %s\n", c.what);
+      continue;
+    }
+    files(c.group, c.passwd);
+    std::filesystem::remove_all(fake_root + "/dev");
+    std::filesystem::create_directories(fake_root + "/dev");
+    openable_ports.clear();
+    for (const Port &port : c.ports) {
+      std::string path = fake_root + "/dev/" + port.name;
+      write_text(path, "");
+      if (port.gid >= 0) {
+        ASSERT_TRUE(support::set_file_group(path, port.gid));
+      }
+      std::filesystem::permissions(path, (std::filesystem::perms)port.mode);
+      if (port.opens) openable_ports.push_back(std::string("/dev/") + port.name);
+    }
     std::filesystem::remove_all(fake_root + "/proc/2");
     if (c.modem_manager) write_text(fake_root + "/proc/2/comm", "ModemManager\n");
-    plat_effective_uid = c.root ? root_uid : user_uid;
+    static unsigned uid;
+    uid = c.uid;
+    plat_effective_uid = [] { return uid; };
     forget_check();
     wizard->value(page_before_driver());
     enter_from_before();
@@ -852,6 +961,7 @@ TEST_F(SerialPortsPage, TellsWhoMayOpenTheSerialPortsAndHow) {
     EXPECT_TRUE(system.store().empty());
     EXPECT_EQ(inf_list.count, 0);  /* nothing extracted either */
   }
+  plat_serial_can_open = saved_can_open;
 }
 
 class DriverPageClose : public DriverPage {

@@ -168,87 +168,215 @@ TEST(PlatformErrorText, OneLineWithoutTrailingBreak) {
   }
 }
 
-/* The group owning the serial ports: that of /dev/ttyACM* (the first by
-** name) when one exists, else of /dev/ttyS0, else the first of dialout
-** and uucp in /etc/group; membership by the member list or the primary
-** group; the session's groups are the process's own. */
-TEST(SerialAccess, TheGroupOfThePortsAndWhoIsInIt) {
-  SKIP_ON_WINDOWS("Windows has no serial port groups");
-  /* The ports' group: this process's own, or for root (whose files are of
-  ** the root group, which names none) another it may give them. */
+/* The serial seam: the paths the access check was asked for, and the
+** answer it gives (those ending in one of allowed may be opened). */
+std::vector<std::string> asked;
+std::vector<std::string> allowed;
+int fake_can_open(const char *path) {
+  asked.push_back(path);
+  std::string p = path;
+  for (const std::string &end : allowed)
+    if (p.size() >= end.size() && p.compare(p.size() - end.size(), end.size(), end) == 0) return 1;
+  return 0;
+}
+
+/* A folder standing for "/" for plat_serial_access, with user 1000. */
+class SerialAccess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_ON_WINDOWS("Windows has no serial port groups");
+    plat_serial_root = root.c_str();
+    saved_uid = plat_effective_uid;
+    plat_effective_uid = [] { return 1000u; };
+    asked.clear();
+    allowed.clear();
+  }
+  void TearDown() override {
+    plat_effective_uid = saved_uid;
+    plat_serial_can_open = saved_check;
+    plat_serial_root = "";
+  }
+  void port(const std::string &name, unsigned mode, long gid = -1) {
+    std::string path = root + "/dev/" + name;
+    ASSERT_TRUE(support::write_file(path, ""));
+    if (gid >= 0) {
+      ASSERT_TRUE(support::set_file_group(path, gid));
+    }
+    std::filesystem::permissions(path, (std::filesystem::perms)mode);
+  }
+  support::TempFolder folder{"tolvex_serial"};
+  const std::string root = folder.path;
+  unsigned (*saved_uid)(void) = nullptr;
+  int (*saved_check)(const char *) = plat_serial_can_open;
+};
+
+/* Every /dev/ttyACM* and /dev/ttyUSB* in name order, each with what the
+** access check answered for it and what explains a refusal: its group's
+** name (none for a group /etc/group does not name), whether its mode
+** opens it to that group, and whether the user is in that group. */
+TEST_F(SerialAccess, EachPortWithTheKernelsAnswerAndItsGroup) {
+  /* A group of the ports: this process's own, or for root (which may give
+  ** any) one of its choosing. */
   const long own_gid = support::process_group_id();
   const long port_gid = own_gid != 0 ? own_gid : 4242;
-  const std::string port = std::to_string(port_gid);
-  const int port_in_session = port_gid == own_gid;
+  port("ttyUSB0", 0660);
+  port("ttyACM1", 0600, port_gid);
+  port("ttyACM0", 0660, port_gid);
+  port("ttyS0", 0660);
+  port("console", 0600);
+  support::write_file(root + "/etc/group",
+                      "serial:x:" + std::to_string(port_gid) + ":bob,ada\ndialout:x:20:bob\n");
+  support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
+  plat_serial_can_open = fake_can_open;
+  allowed = {"/dev/ttyUSB0"};
+  PlatSerialAccess a;
+  ASSERT_EQ(plat_serial_access(&a), 0);
+  ASSERT_EQ(a.port_count, 3);
+  EXPECT_EQ(a.more_ports, 0);
+  struct Want {
+    const char *path;
+    int can_open, group_opens, member;
+    std::string group;
+  };
+  /* ttyUSB0 has the group its maker has: root's (no name here) or ours. */
+  const Want want[] = {{"/dev/ttyACM0", 0, 1, 1, "serial"},
+                       {"/dev/ttyACM1", 0, 0, 1, "serial"},
+                       {"/dev/ttyUSB0", 1, 1, own_gid != 0, own_gid != 0 ? "serial" : ""}};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(want[i].path);
+    EXPECT_STREQ(a.port[i].path, want[i].path);
+    EXPECT_EQ(asked[i], root + want[i].path);
+    EXPECT_EQ(a.port[i].can_open, want[i].can_open);
+    EXPECT_EQ(a.port[i].group_opens, want[i].group_opens);
+    EXPECT_EQ(a.port[i].member, want[i].member);
+    EXPECT_EQ(a.port[i].group, want[i].group);
+    EXPECT_EQ(a.port[i].session_has, a.port[i].gid == own_gid);
+  }
+  EXPECT_EQ(a.port[0].gid, port_gid);
+  EXPECT_EQ(asked.size(), 3u);
+  /* A board plugged in later: the group of ttyS0 (root's for root, which
+  ** names none: then dialout). */
+  EXPECT_STREQ(a.group, own_gid != 0 ? "serial" : "dialout");
+  EXPECT_EQ(a.member, own_gid != 0 ? 1 : 0);
+
+  /* Ports beyond those the page can name are counted. */
+  for (int i = 2; i < 9; i++) port("ttyUSB" + std::to_string(i), 0660);
+  ASSERT_EQ(plat_serial_access(&a), 0);
+  EXPECT_EQ(a.port_count, PLAT_SERIAL_PORTS_MAX);
+  EXPECT_EQ(a.more_ports, 10 - PLAT_SERIAL_PORTS_MAX);
+}
+
+/* The access check is the kernel's, for this process's effective ids: a
+** port of mode 0000 is refused to anyone but root, one of 0600 that this
+** process owns is not. */
+TEST_F(SerialAccess, TheKernelDecidesWithTheEffectiveIds) {
+  port("ttyACM0", 0600);
+  port("ttyACM1", 0000);
+  PlatSerialAccess a;
+  ASSERT_EQ(plat_serial_access(&a), 0);
+  ASSERT_EQ(a.port_count, 2);
+  EXPECT_EQ(a.port[0].can_open, 1);
+  EXPECT_EQ(a.port[1].can_open, support::process_user_id() == 0 ? 1 : 0);
+}
+
+/* The user: a name from the user list (else the id, and usermod can do
+** nothing for it), and whether the account logs in. */
+TEST_F(SerialAccess, TheUsersNameAndWhetherItLogsIn) {
+  struct Case {
+    const char *what, *passwd, *user;
+    int named, logs_in;
+  };
+  const Case cases[] = {
+      {"a shell", "ada:x:1000:1000::/home/ada:/bin/bash\n", "ada", 1, 1},
+      {"no shell named", "ada:x:1000:1000::/home/ada:\n", "ada", 1, 1},
+      {"nologin", "svc:x:1000:1000::/:/usr/sbin/nologin\n", "svc", 1, 0},
+      {"false", "svc:x:1000:1000::/:/bin/false\n", "svc", 1, 0},
+      {"no entry", "ada:x:1001:1000::/home/ada:/bin/sh\n", "1000", 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    support::write_file(root + "/etc/passwd", c.passwd);
+    PlatSerialAccess a;
+    ASSERT_EQ(plat_serial_access(&a), 0);
+    EXPECT_STREQ(a.user, c.user);
+    EXPECT_EQ(a.user_named, c.named);
+    EXPECT_EQ(a.logs_in, c.logs_in);
+  }
+}
+
+/* With no port present: the group a port plugged in later gets, that of
+** /dev/ttyS0, else the first of dialout and uucp in /etc/group (a ttyS0
+** of the root group names none); membership by the member list or the
+** primary group. */
+TEST_F(SerialAccess, TheGroupOfAPortPluggedInLater) {
+  const long own_gid = support::process_group_id();
+  const long port_gid = own_gid != 0 ? own_gid : 4242;
+  const std::string port_text = std::to_string(port_gid);
   struct Case {
     const char *what;
-    std::vector<std::string> ports;
+    bool serial0;
+    long serial0_gid;
     std::string group_file;
     const char *group;
     int member, session_has;
   };
   const Case cases[] = {
-      {"ttyACM0's group, not the dialout fallback", {"ttyACM1", "ttyACM0", "ttyS0"},
-       "dialout:x:20:ada\ntty:x:" + port + ":ada\n", "tty", 1, port_in_session},
-      {"ttyS0's group when no ttyACM", {"ttyS0"}, "plugdev:x:" + port + ":\n", "plugdev", 0,
-       port_in_session},
-      {"dialout when there is no port", {}, "uucp:x:14:ada\ndialout:x:20:bob\n", "dialout", 0,
-       0},
-      {"uucp when there is no dialout", {}, "uucp:x:14:bob,ada\n", "uucp", 1, 0},
-      {"primary group", {}, "dialout:x:4321:\n", "dialout", 1, 0},
-      {"a port whose group /etc/group does not name", {"ttyACM0"}, "dialout:x:20:\n", "", 0, 0},
-      {"nothing", {}, "users:x:100:ada\n", "", 0, 0},
+      {"ttyS0's group", true, port_gid, "plugdev:x:" + port_text + ":\n", "plugdev", 0,
+       port_gid == own_gid},
+      {"dialout when there is no port", false, 0, "uucp:x:14:ada\ndialout:x:20:bob\n", "dialout",
+       0, 0},
+      {"uucp when there is no dialout", false, 0, "uucp:x:14:bob,ada\n", "uucp", 1, 0},
+      {"primary group", false, 0, "dialout:x:4321:\n", "dialout", 1, 0},
+      {"nothing", false, 0, "users:x:100:ada\n", "", 0, 0},
   };
-  support::TempFolder folder("tolvex_serial");
-  std::string root = folder.path;
-  plat_serial_root = root.c_str();
-  unsigned (*saved_uid)(void) = plat_effective_uid;
-  plat_effective_uid = [] { return 1000u; };
+  support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(root + "/dev");
     std::filesystem::create_directories(root + "/dev");
-    for (const std::string &name : c.ports) {
-      support::write_file(root + "/dev/" + name, "");
-      ASSERT_TRUE(port_gid == own_gid || support::set_file_group(root + "/dev/" + name, port_gid));
-    }
+    if (c.serial0) port("ttyS0", 0660, c.serial0_gid);
     support::write_file(root + "/etc/group", c.group_file);
-    support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
-    PlatSerialAccess access;
-    ASSERT_EQ(plat_serial_access(&access), 0);
-    EXPECT_STREQ(access.group, c.group);
-    EXPECT_STREQ(access.user, "ada");
-    EXPECT_EQ(access.is_root, 0);
-    EXPECT_EQ(access.member, c.member);
-    EXPECT_EQ(access.session_has, c.session_has);
-    EXPECT_EQ(access.modem_manager, 0);
+    PlatSerialAccess a;
+    ASSERT_EQ(plat_serial_access(&a), 0);
+    EXPECT_EQ(a.port_count, 0);
+    EXPECT_STREQ(a.group, c.group);
+    EXPECT_EQ(a.member, c.member);
+    EXPECT_EQ(a.session_has, c.session_has);
+    EXPECT_EQ(a.is_root, 0);
+    EXPECT_EQ(a.modem_manager, 0);
   }
   support::write_file(root + "/proc/77/comm", "ModemManager\n");
-  PlatSerialAccess access;
-  ASSERT_EQ(plat_serial_access(&access), 0);
-  EXPECT_EQ(access.modem_manager, 1);
-  plat_effective_uid = saved_uid;
-  plat_serial_root = "";
+  PlatSerialAccess a;
+  ASSERT_EQ(plat_serial_access(&a), 0);
+  EXPECT_EQ(a.modem_manager, 1);
 }
 
-/* A port of the root group (as in containers) names no group to join. */
-TEST(SerialAccess, APortOfTheRootGroupNamesNoneToJoin) {
-  SKIP_ON_WINDOWS("Windows has no serial port groups");
+/* A ttyS0 of the root group (as in containers) names no group to join. */
+TEST_F(SerialAccess, ATtyS0OfTheRootGroupNamesNoneToJoin) {
   if (support::process_group_id() != 0) GTEST_SKIP() << "only root makes files of group root";
-  support::TempFolder folder("tolvex_serial_root");
-  std::string root = folder.path;
-  support::write_file(root + "/dev/ttyS0", "");
+  port("ttyS0", 0660);
   support::write_file(root + "/etc/group", "root:x:0:\ndialout:x:20:ada\n");
   support::write_file(root + "/etc/passwd", "ada:x:1000:4321::/home/ada:/bin/sh\n");
-  plat_serial_root = root.c_str();
-  unsigned (*saved_uid)(void) = plat_effective_uid;
-  plat_effective_uid = [] { return 1000u; };
-  PlatSerialAccess access;
-  ASSERT_EQ(plat_serial_access(&access), 0);
-  EXPECT_STREQ(access.group, "dialout");
-  EXPECT_EQ(access.member, 1);
-  plat_effective_uid = saved_uid;
-  plat_serial_root = "";
+  PlatSerialAccess a;
+  ASSERT_EQ(plat_serial_access(&a), 0);
+  EXPECT_STREQ(a.group, "dialout");
+  EXPECT_EQ(a.member, 1);
+}
+
+/* FIFOs where the user and group lists and a process's name are read
+** are passed over at once: nothing there can hold the page. */
+TEST_F(SerialAccess, FifosInTheListsNeverWait) {
+  std::filesystem::create_directories(root + "/etc");
+  std::filesystem::create_directories(root + "/proc/5");
+  ASSERT_TRUE(support::make_fifo(root + "/etc/group"));
+  ASSERT_TRUE(support::make_fifo(root + "/etc/passwd"));
+  ASSERT_TRUE(support::make_fifo(root + "/proc/5/comm"));
+  port("ttyACM0", 0660);
+  PlatSerialAccess a;
+  ASSERT_EQ(plat_serial_access(&a), 0);
+  EXPECT_STREQ(a.user, "1000");
+  EXPECT_STREQ(a.group, "");
+  EXPECT_EQ(a.port_count, 1);
 }
 
 }  // namespace

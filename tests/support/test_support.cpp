@@ -110,6 +110,7 @@ bool sync_file(FILE *f) { return _commit(_fileno(f)) == 0; }
 bool sync_folder(const std::string &) { return true; }
 bool make_fifo(const std::string &) { return false; }
 long process_group_id(void) { return -1; }
+long process_user_id(void) { return -1; }
 bool set_file_group(const std::string &, long) { return false; }
 bool limit_file_size(long long) { return false; }
 #else
@@ -123,6 +124,7 @@ bool sync_folder(const std::string &path) {
 }
 bool make_fifo(const std::string &path) { return mkfifo(path.c_str(), 0600) == 0; }
 long process_group_id(void) { return (long)getegid(); }
+long process_user_id(void) { return (long)geteuid(); }
 bool set_file_group(const std::string &path, long gid) {
   return chown(path.c_str(), (uid_t)-1, (gid_t)gid) == 0;
 }

@@ -95,8 +95,10 @@ bool sync_folder(const std::string &path);
 /* A named pipe (FIFO) at path; false where the system has none (Windows). */
 bool make_fifo(const std::string &path);
 
-/* The effective group id of this process; -1 where there is none (Windows). */
+/* The effective group and user ids of this process; -1 where there are
+** none (Windows). */
 long process_group_id(void);
+long process_user_id(void);
 /* Gives the file at path the group gid (a process may give its own groups;
 ** root any); false when the system refuses or has none. */
 bool set_file_group(const std::string &path, long gid);
