@@ -9,8 +9,10 @@
 **   - install_infs, update_all_drivers (inf_install.cpp): the missing INF
 **     files copied into the system's store, and the devices that list the
 **     identifiers of their [DeviceList] updated or flagged for reinstall;
-**   - infs_served_by_system_driver (system_driver.cpp): whether this
-**     Windows's own driver already serves every device the INF names.
+**   - infs_served_by_system_driver, infs_refused_unsigned
+**     (system_driver.cpp): whether this Windows's own driver already
+**     serves every device the INF names, and whether it refuses the
+**     payload's unsigned INF.
 **
 ** The long work (the presence check, the installation, the device
 ** update) reports how far it has come through driver_progress_hook
@@ -19,8 +21,9 @@
 ** driver_int.h.
 **
 ** Every system call goes through the platform layer. inf_list lives for
-** the whole run; nothing here is reentrant. Only install_infs writes a
-** message; the checks and the device counts fail silently.
+** the whole run; nothing here is reentrant. Only install_infs (and the
+** writer, where an INF has to be written again) writes a message; the
+** checks and the device counts fail silently.
 */
 #ifndef TOLVEX_DRIVER_H
 #define TOLVEX_DRIVER_H
@@ -89,9 +92,14 @@ int update_all_drivers(void);
 
 /* 1 when this Windows (its true version) has the class driver and every
 ** hardware identifier of every INF of inf_list is one it matches: nothing
-** needs to be installed. 0 for an INF that was not extracted or lists no
+** needs to be installed. Reads the INF from the payload, so an INF that
+** could not be extracted is decided too; 0 for one that lists no
 ** identifier. Call after extract_infs. */
 int infs_served_by_system_driver(void);
+
+/* 1 when this Windows installs only signed driver packages: the payload's
+** INF, which is not signed, is refused there whatever the rights. */
+int infs_refused_unsigned(void);
 
 /* The native window the system's dialogs belong to (null when none);
 ** set by the interface when the main window is first shown. */

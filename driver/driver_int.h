@@ -73,6 +73,19 @@ const char *device_list_id(const char *text);
 int each_device_list_id(const char *path, void (*each)(const char *id, void *context),
                         void *context);
 
+/* each_device_list_id over the bytes of an INF (the payload's, in
+** memory); -1 when they do not open as an INF. */
+int each_device_list_id_in(const char *data, size_t size,
+                           void (*each)(const char *id, void *context), void *context);
+
+/* 1 when the INF's bytes list at least one [DeviceList] identifier and
+** the system's own driver matches each (is_class_driver_id). */
+int inf_served_by_class_driver(const char *data, size_t size);
+
+/* 1 for a Windows that installs only signed driver packages (Windows 8,
+** 6.2, and later), else 0. */
+int windows_requires_signed_packages(unsigned major, unsigned minor);
+
 /* 1 for a Windows whose own driver binds communication-class USB serial
 ** devices (Windows 10 and later), else 0. */
 int windows_has_class_driver(unsigned major, unsigned minor);

@@ -109,10 +109,18 @@ int install_infs(void) {
   return 0;
 }
 
+/* The system's driver update reads the extracted copy: one removed from
+** the temporary folder since is written again first. */
+static bool extracted_copy_there(int i) {
+  if (inf_list.extracted[i] && plat_path_kind(inf_list.path[i]) == PLAT_FILE) return true;
+  inf_list.extracted[i] = 0;
+  return extract_again(i) == 0;
+}
+
 int update_all_drivers(void) {
   int sum = 0;
   for (int i = 0; i < inf_list.count; i++)
-    if (inf_list.installed[i]) sum += update_inf_devices(inf_list.path[i]);
+    if (inf_list.installed[i] && extracted_copy_there(i)) sum += update_inf_devices(inf_list.path[i]);
   return sum;
 }
 

@@ -6,12 +6,19 @@
 ** USB\Class_02&SubClass_02, which such a device lists whatever its
 ** protocol. When every hardware identifier of the payload INF's
 ** [DeviceList] names devices of that kind, the INF adds nothing there.
+** The decision reads the INF's bytes in the payload, so it holds even
+** when no temporary folder could be had for the extracted copy.
+**
+** Windows 8 and 8.1 have no such driver and, like every Windows from
+** them on, install only signed driver packages: the payload's INF is not
+** signed, so there the installer cannot give the boards a driver.
 */
 #include <ctype.h>
 #include <string.h>
 
 #include "core.h"
 #include "driver_int.h"
+#include "inf_text.h"
 #include "platform.h"
 
 static const char DRIVER_INSTALL[] = "DriverInstall,";
@@ -21,6 +28,10 @@ const char *device_list_id(const char *text) {
   if (strncmp(text, DRIVER_INSTALL, DRIVER_INSTALL_LEN) != 0) return nullptr;
   if (text[DRIVER_INSTALL_LEN] == '\0') return nullptr;
   return text + DRIVER_INSTALL_LEN;
+}
+
+int windows_requires_signed_packages(unsigned major, unsigned minor) {
+  return major > 6 || (major == 6 && minor >= 2) ? 1 : 0;
 }
 
 int windows_has_class_driver(unsigned major, unsigned minor) {
@@ -71,10 +82,23 @@ static void count_served(const char *id, void *context) {
   count->served += is_class_driver_id(id);
 }
 
-/* 1 when the INF lists at least one identifier and each is served. */
-static int ids_served(const char *path) {
+int each_device_list_id_in(const char *data, size_t size,
+                           void (*each)(const char *id, void *context), void *context) {
+  InfText inf = {data, size, ""};
+  if (inf_open_error(&inf) != 0) return -1;
+  for (long line = inf_first_line(&inf, "DeviceList"); line >= 0;
+       line = inf_next_line(&inf, "DeviceList", line)) {
+    size_t needed = 0;
+    if (inf_line_text(&inf, line, line_text, sizeof line_text, &needed) != 0) continue;
+    const char *id = device_list_id(line_text);
+    if (id) each(id, context);
+  }
+  return 0;
+}
+
+int inf_served_by_class_driver(const char *data, size_t size) {
   ServedCount count = {0, 0};
-  if (each_device_list_id(path, count_served, &count) != 0) return 0;
+  if (each_device_list_id_in(data, size, count_served, &count) != 0) return 0;
   return count.ids > 0 && count.served == count.ids ? 1 : 0;
 }
 
@@ -82,7 +106,16 @@ int infs_served_by_system_driver(void) {
   unsigned major = 0, minor = 0, build = 0;
   plat_windows_version(&major, &minor, &build);
   if (!windows_has_class_driver(major, minor) || inf_list.count == 0) return 0;
-  for (int i = 0; i < inf_list.count; i++)
-    if (!inf_list.extracted[i] || !ids_served(inf_list.path[i])) return 0;
+  for (int i = 0; i < inf_list.count; i++) {
+    int index = inf_list.payload_index[i];
+    if (!inf_served_by_class_driver((const char *)payload_data[index], payload_size[index]))
+      return 0;
+  }
   return 1;
+}
+
+int infs_refused_unsigned(void) {
+  unsigned major = 0, minor = 0, build = 0;
+  plat_windows_version(&major, &minor, &build);
+  return windows_requires_signed_packages(major, minor);
 }

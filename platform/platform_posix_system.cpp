@@ -164,17 +164,21 @@ bool system_path(char *path, const char *name) {
 
 /* ---- the emulated Windows version ------------------------------- */
 
+char *read_file(const char *path, size_t *size);
+
 /* From version.txt ("major.minor.build", as RtlGetVersion gives it);
-** Windows 7 SP1 (6.1.7601) when there is none or it does not read. */
+** Windows 7 SP1 (6.1.7601) when there is none or it does not read. Read
+** as every file of the emulated system is: a FIFO there never waits. */
 void emulated_version(unsigned *major, unsigned *minor, unsigned *build) {
   *major = 6, *minor = 1, *build = 7601;
   char path[ROOT_SIZE];
   if (!system_path(path, "version.txt")) return;
-  FILE *f = fopen(path, "r");
-  if (!f) return;
+  size_t size = 0;
+  char *text = read_file(path, &size);
+  if (!text) return;
   unsigned a = 0, b = 0, c = 0;
-  int got = fscanf(f, "%u.%u.%u", &a, &b, &c);
-  fclose(f);
+  int got = sscanf(text, "%u.%u.%u", &a, &b, &c);
+  free(text);
   if (got >= 2) *major = a, *minor = b, *build = got == 3 ? c : 0;
 }
 

@@ -400,17 +400,31 @@ int plat_inf_line_text(PlatInfLine *line, char *buf, size_t size, size_t *len) {
 
 /* The list comes as UTF-16 (its size in units); it is converted whole, so
 ** *needed is its size in bytes of UTF-8, the closing empty name included. */
+/* The system's INF folder: the Windows folder (the system's own, not a
+** terminal session's) with "\inf". Named rather than left to the setup
+** library: Wine lists nothing for no folder, Windows the same folder. */
+static bool inf_folder(wchar_t *out, UINT size) {
+  static const wchar_t suffix[] = L"\\inf";
+  UINT n = GetSystemWindowsDirectoryW(out, size);
+  if (n == 0 || n + sizeof suffix / sizeof *suffix + 1 > size) return false;
+  if (n > 0 && out[n - 1] == L'\\') n--;
+  memcpy(out + n, suffix, sizeof suffix);
+  return true;
+}
+
 int plat_installed_inf_list(char *buf, size_t size, size_t *needed) {
   DWORD units = 0;
   *needed = 0;
-  if (!SetupGetInfFileListW(NULL, INF_STYLE_WIN4, NULL, 0, &units) &&
+  wchar_t folder[MAX_PATH + 8];
+  if (!inf_folder(folder, MAX_PATH + 8)) return -1;
+  if (!SetupGetInfFileListW(folder, INF_STYLE_WIN4, NULL, 0, &units) &&
       GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return -1;
   if (units == 0) return -1;
   wchar_t *list = (wchar_t *)malloc((units + 1) * sizeof *list);
   if (!list) return -1;
   int result = -1;
-  if (SetupGetInfFileListW(NULL, INF_STYLE_WIN4, list, units + 1, &units) && units > 0) {
+  if (SetupGetInfFileListW(folder, INF_STYLE_WIN4, list, units + 1, &units) && units > 0) {
     /* units counts the closing NUL; narrow() adds it back. */
     size_t bytes = 0;
     narrow(list, units - 1, NULL, 0, &bytes);

@@ -35,6 +35,11 @@ const char driver_built_in_text[] =
     "This version of Windows includes the USB Serial driver the Tolvex boards use: nothing "
     "needs to be installed.\n\nA board is ready to use as soon as it is plugged in.";
 
+const char driver_refused_text[] =
+    "This version of Windows installs only signed driver packages, and the installer's USB "
+    "Serial driver package is not signed: the Tolvex boards will not get a COM port from this "
+    "installer on this Windows.\n\nClick \"Next\" to go on without the driver.";
+
 void driver_presence_check(int *built_in, int *ok) {
   extract_infs();
   *built_in = infs_served_by_system_driver();

@@ -65,6 +65,6 @@ void driver_presence_check(int *built_in, int *ok);
 ** them. */
 extern const char driver_checking_text[], driver_installed_text[], driver_install_text[],
     driver_no_rights_text[], driver_installing_text[], driver_updating_text[],
-    driver_built_in_text[];
+    driver_built_in_text[], driver_refused_text[];
 
 #endif

@@ -585,15 +585,20 @@ TEST(SystemDriver, ClassIdentifiersTheSystemDriverMatches) {
   for (const Case &c : cases) EXPECT_EQ(is_class_driver_id(c.id), c.served) << c.id;
 }
 
-TEST(SystemDriver, OnlyWindows10AndLaterHaveTheClassDriver) {
+/* Windows 10 and later have the class driver; Windows 8 and later
+** install only signed driver packages. */
+TEST(SystemDriver, WhatEachWindowsVersionHasAndRefuses) {
   struct Case {
     unsigned major, minor;
-    int has;
+    int has, signed_only;
   };
-  const Case cases[] = {{5, 1, 0}, {6, 0, 0}, {6, 1, 0}, {6, 2, 0}, {6, 3, 0}, {10, 0, 1},
-                        {11, 0, 1}};
-  for (const Case &c : cases)
-    EXPECT_EQ(windows_has_class_driver(c.major, c.minor), c.has) << c.major << "." << c.minor;
+  const Case cases[] = {{5, 1, 0, 0}, {6, 0, 0, 0}, {6, 1, 0, 0},  {6, 2, 0, 1},
+                        {6, 3, 0, 1}, {10, 0, 1, 1}, {11, 0, 1, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    EXPECT_EQ(windows_has_class_driver(c.major, c.minor), c.has);
+    EXPECT_EQ(windows_requires_signed_packages(c.major, c.minor), c.signed_only);
+  }
 }
 
 TEST(SystemDriver, DeviceListLinesNameOneIdentifier) {
@@ -610,40 +615,57 @@ std::string inf_with_device_list(const std::string &inf, const std::string &line
   return inf.substr(0, at) + "[DeviceList]\n" + lines + inf.substr(end);
 }
 
-/* Built in: on Windows 10 and later, when every identifier of the INF is a
-** class identifier the system's driver matches. */
-TEST_F(Driver, BuiltInWhenTheSystemDriverServesEveryIdentifier) {
+/* Built in: when every identifier of the INF's [DeviceList] is a class
+** identifier the system's driver matches. */
+TEST_F(Driver, TheClassDriverServesAnInfWhoseIdentifiersItMatches) {
   struct Case {
-    const char *what, *version, *lines;
-    int built_in;
+    const char *what, *lines;
+    int served;
   };
   const Case cases[] = {
-      {"the payload's INF on Windows 10", "10.0.19045", nullptr, 1},
-      {"the payload's INF on Windows 11", "10.0.22631", nullptr, 1},
-      {"the payload's INF on Windows 8.1", "6.3.9600", nullptr, 0},
-      {"the payload's INF on Windows 7", "6.1.7601", nullptr, 0},
-      {"no version file: Windows 7", "", nullptr, 0},
-      {"class without protocol", "10.0.19045", "%B%=DriverInstall,USB\\Class_02&SubClass_02\n", 1},
-      {"a vendor and product id", "10.0.19045", "%B%=DriverInstall,USB\\VID_0000&PID_7E57\n", 0},
-      {"mixed list", "10.0.19045",
+      {"the payload's INF", nullptr, 1},
+      {"class without protocol", "%B%=DriverInstall,USB\\Class_02&SubClass_02\n", 1},
+      {"a vendor and product id", "%B%=DriverInstall,USB\\VID_0000&PID_7E57\n", 0},
+      {"mixed list",
        "%B%=DriverInstall,USB\\Class_02&SubClass_02&Prot_01\n"
        "%B%=DriverInstall,USB\\VID_0000&PID_7E57\n",
        0},
-      {"no identifier", "10.0.19045", "; none\n", 0},
+      {"no identifier", "; none\n", 0},
   };
   ASSERT_NE(inf.find("[DeviceList]"), std::string::npos);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.lines ? inf_with_device_list(inf, c.lines) : inf;
+    EXPECT_EQ(inf_served_by_class_driver(bytes.data(), bytes.size()), c.served);
+  }
+  EXPECT_EQ(inf_served_by_class_driver("", 0), 0);  /* does not open */
+}
+
+/* The decision for this Windows reads the INF in the payload: the
+** extracted copy plays no part, whether it was changed or never written. */
+TEST_F(Driver, BuiltInOnWindows10AndLaterFromTheInfInThePayload) {
+  struct Case {
+    const char *what, *version;
+    int built_in, refused;
+  };
+  const Case cases[] = {
+      {"Windows 10", "10.0.19045", 1, 1}, {"Windows 11", "10.0.22631", 1, 1},
+      {"Windows 8.1", "6.3.9600", 0, 1},  {"Windows 8", "6.2.9200", 0, 1},
+      {"Windows 7", "6.1.7601", 0, 0},    {"no version file: Windows 7", "", 0, 0},
+  };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     clear_inf_list();
     std::filesystem::remove(system.root + "version.txt");
     if (*c.version) write_text(system.root + "version.txt", std::string(c.version) + "\n");
     ASSERT_EQ(extract_infs(), 1);
-    if (c.lines) write_text(inf_list.path[0], inf_with_device_list(inf, c.lines));
+    EXPECT_EQ(infs_served_by_system_driver(), c.built_in);
+    EXPECT_EQ(infs_refused_unsigned(), c.refused);
+    write_text(inf_list.path[0], inf_with_device_list(inf, "%B%=DriverInstall,USB\\VID_1\n"));
+    EXPECT_EQ(infs_served_by_system_driver(), c.built_in);
+    inf_list.extracted[0] = 0;
     EXPECT_EQ(infs_served_by_system_driver(), c.built_in);
   }
-  inf_list.extracted[0] = 0;  /* an INF that could not be written serves nothing */
-  write_text(system.root + "version.txt", "10.0.19045\n");
-  EXPECT_EQ(infs_served_by_system_driver(), 0);
 }
 
 TEST(SignatureRefusal, TheSetupLibrarysSignatureCodes) {

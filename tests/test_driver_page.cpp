@@ -172,6 +172,23 @@ class DriverPage : public ::testing::Test {
     EXPECT_TRUE(update_driver_button->visible());
     EXPECT_EQ(update_driver_button->active() != 0, admin);
   }
+  /* Next goes on, every footer button active, neither extra button. */
+  void expect_next_goes_on_alone(void) {
+    EXPECT_TRUE(driver_next->active());
+    EXPECT_TRUE(driver_back->active());
+    EXPECT_TRUE(driver_cancel->active());
+    EXPECT_EQ(driver_next->callback(), on_next);
+    EXPECT_FALSE(skip_driver_button->visible());
+    EXPECT_FALSE(update_driver_button->visible());
+  }
+  /* The message box's whole text fits in the box. */
+  void expect_message_fits(void) {
+    fl_font(driver_message->labelfont(), driver_message->labelsize());
+    int w = driver_message->w() - Fl::box_dw(driver_message->box()) - 6, h = 0;
+    fl_measure(driver_message->label(), w, h, 0);
+    EXPECT_LE(h, driver_message->h() - Fl::box_dh(driver_message->box()))
+        << driver_message->label();
+  }
   std::string dir;
   StandInSystem system;
 };
@@ -709,12 +726,7 @@ TEST_F(DriverPage, Windows10HasTheDriverBuiltIn) {
     enter_from_before();
     EXPECT_STREQ(driver_message->label(), built_in_text);
     EXPECT_EQ(driver_message->align(), ALIGN_144);
-    EXPECT_TRUE(driver_next->active());
-    EXPECT_TRUE(driver_back->active());
-    EXPECT_TRUE(driver_cancel->active());
-    EXPECT_EQ(driver_next->callback(), on_next);
-    EXPECT_FALSE(skip_driver_button->visible());
-    EXPECT_FALSE(update_driver_button->visible());
+    expect_next_goes_on_alone();
     click_widget(driver_next);
     ASSERT_EQ(wizard->value(), page_after_driver());
     EXPECT_TRUE(system.store().empty());
@@ -726,23 +738,86 @@ TEST_F(DriverPage, Windows10HasTheDriverBuiltIn) {
   driver_built_in = 0;
 }
 
-/* Windows 8.1 keeps the flow of the older systems, and its refusal of the
-** unsigned INF says why in a sentence after the code. */
-TEST_F(DriverPage, Windows8RefusesTheUnsignedInfAndSaysSo) {
-  write_text(system.root + "version.txt", "6.3.9600\n");
+/* Windows 10 decides from the INF in the program: with no temporary
+** folder to be had (TMPDIR naming a file) it is still built in, and
+** nothing is offered that would fail. */
+TEST_F(DriverPage, Windows10WithoutATemporaryFolderIsStillBuiltIn) {
+  write_text(system.root + "version.txt", "10.0.22631\n");
+  write_text(dir + "/a-file", "");
+  set_env("TMPDIR", dir + "/a-file");
   enter_from_before();
-  expect_install_outcome();
+  EXPECT_EQ(inf_list.extracted[0], 0);
+  EXPECT_STREQ(driver_message->label(), built_in_text);
+  EXPECT_FALSE(skip_driver_button->visible());
+  EXPECT_EQ(driver_next->callback(), on_next);
   click_widget(driver_next);
-  ASSERT_EQ(wizard->value(), driver_page);
-  std::string shown = driver_message->label();
-  EXPECT_NE(shown.find("Windows error: E000022F = \"The third-party INF does not contain digital "
-                       "signature information.\"\nThis version of Windows accepts only signed "
-                       "driver packages, and this one is not signed."),
-            std::string::npos)
-      << shown;
-  EXPECT_TRUE(driver_error_view->visible());
+  EXPECT_EQ(wizard->value(), page_after_driver());
   EXPECT_TRUE(system.store().empty());
-  EXPECT_EQ(driver_next->callback(), on_driver_install);
+  driver_built_in = 0;
+}
+
+const char refused_text[] =
+    "This version of Windows installs only signed driver packages, and the installer's USB "
+    "Serial driver package is not signed: the Tolvex boards will not get a COM port from this "
+    "installer on this Windows.\n\nClick \"Next\" to go on without the driver.";
+
+/* Windows 8 and 8.1 refuse the unsigned INF whatever the rights: the page
+** says so before any copy, for administrators and others alike, and Next
+** goes on without the driver; nothing is ever copied, on any entry. An
+** INF that is there already (put in by hand) is still found. */
+TEST_F(DriverPage, Windows8And81SayBeforeAnyCopyThatTheDriverCannotBeInstalled) {
+  for (const char *version : {"6.2.9200", "6.3.9600"}) {
+    for (bool admin : {true, false}) {
+      SCOPED_TRACE(std::string(version) + (admin ? ", administrator" : ", ordinary user"));
+      write_text(system.root + "version.txt", std::string(version) + "\n");
+      forget_check();
+      wizard->value(page_before_driver());
+      plat_effective_uid = admin ? root_uid : user_uid;
+      enter_from_before();
+      EXPECT_STREQ(driver_message->label(), refused_text);
+      EXPECT_TRUE(driver_message->visible());
+      EXPECT_FALSE(driver_error_view->visible());
+      expect_next_goes_on_alone();
+      expect_message_fits();
+      click_widget(driver_next);
+      ASSERT_EQ(wizard->value(), page_after_driver());
+      EXPECT_TRUE(system.store().empty());
+      enter_from_after();
+      EXPECT_STREQ(driver_message->label(), refused_text);
+      click_widget(driver_back);
+    }
+  }
+  forget_check();
+  wizard->value(page_before_driver());
+  plat_effective_uid = root_uid;
+  install_payload_inf();
+  enter_from_before();
+  expect_installed_outcome(true);
+}
+
+/* A FIFO at the emulated system's version.txt is no version: the check
+** ends (Windows 7's flow) instead of waiting on it forever. */
+TEST_F(DriverPage, AFifoAtTheVersionFileNeverHoldsTheCheck) {
+  ASSERT_TRUE(support::make_fifo(system.root + "version.txt"));
+  enter_from_before();
+  EXPECT_EQ(driver_checked, 1);
+  expect_install_outcome();
+}
+
+/* Update Driver writes the extracted INF again when it was removed from
+** the temporary folder since the check: the devices are updated. */
+TEST_F(DriverPage, UpdateDriverExtractsARemovedInfAgain) {
+  install_payload_inf();
+  system.set_devices(std::string("USB\\A\t1\t0\t") + ID + "\t\t\n" + "USB\\B\t0\t0\t\t" + ID +
+                     "\t\n");
+  enter_from_before();
+  ASSERT_EQ(inf_list.count, 1);
+  const std::string extracted = inf_list.path[0];
+  ASSERT_TRUE(std::filesystem::remove(extracted));
+  click_widget(update_driver_button);
+  EXPECT_STREQ(driver_message->label(), "USB Serial driver is installed.\n\n2 devices updated");
+  EXPECT_EQ(read_text(extracted), payload_text("cdc_acm_class.inf"));
+  EXPECT_NE(system.devices().find("USB\\B\t0\t20\t"), std::string::npos);
 }
 
 /* ---- the serial ports of a POSIX system ----------------------------------- */
@@ -944,17 +1019,8 @@ TEST_F(SerialPortsPage, TellsWhatTheKernelDecidesAndWhyForEachCase) {
     EXPECT_EQ(shown, want);
     for (const char *word : {"Administrator", "INF", "registry", "Continue Anyway"})
       EXPECT_EQ(shown.find(word), std::string::npos) << word;
-    EXPECT_TRUE(driver_next->active());
-    EXPECT_EQ(driver_next->callback(), on_next);
-    EXPECT_TRUE(driver_back->active());
-    EXPECT_TRUE(driver_cancel->active());
-    EXPECT_FALSE(skip_driver_button->visible());
-    EXPECT_FALSE(update_driver_button->visible());
-    /* The whole text fits in its box. */
-    fl_font(driver_message->labelfont(), driver_message->labelsize());
-    int w = driver_message->w() - Fl::box_dw(driver_message->box()) - 6, h = 0;
-    fl_measure(shown.c_str(), w, h, 0);
-    EXPECT_LE(h, driver_message->h() - Fl::box_dh(driver_message->box())) << shown;
+    expect_next_goes_on_alone();
+    expect_message_fits();
     EXPECT_LE(driver_message->y() + driver_message->h(), 312);
     click_widget(driver_next);
     EXPECT_EQ(wizard->value(), page_after_driver());

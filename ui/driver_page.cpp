@@ -10,6 +10,11 @@
 **   Built in    (Windows 10 and later, when its own driver serves every
 **               identifier of the INF) nothing to install: "Next" goes on,
 **               no extra button;
+**   Refused     (Windows 8 and 8.1, or any that installs only signed
+**               packages and has no driver of its own for the boards) the
+**               unsigned INF cannot be installed, whatever the rights: the
+**               page says so before any copy, "Next" goes on without the
+**               driver, no retry, no extra button;
 **   Serial ports (POSIX without the emulated Windows) the kernel has the
 **               driver: the page says who may open the ports and how to
 **               get the right (serial_ports_text.cpp); "Next" always
@@ -44,7 +49,7 @@ Fl_Box *driver_message;
 Fl_Button *skip_driver_button, *update_driver_button;
 Fl_Progress *driver_progress;
 Fl_Text_Display *driver_error_view;
-int driver_checked, driver_ok, driver_built_in;
+int driver_checked, driver_ok, driver_built_in, driver_refused;
 
 enum { UPDATE_TEXT_SIZE = 1024, PROGRESS_TEXT_SIZE = 128, COUNT_TEXT_SIZE = 32 };
 /* After this long a check that fell due during the work looks again. */
@@ -257,6 +262,15 @@ static void show_serial_ports(void) {
   driver_next->callback(on_next);
 }
 
+static void show_refused(void) {
+  driver_message->align(ALIGN_MESSAGE);
+  show_message(driver_refused_text);
+  activate_footer();
+  skip_driver_button->hide();
+  update_driver_button->hide();
+  driver_next->callback(on_next);
+}
+
 static void show_installed(void) {
   driver_message->align(ALIGN_CENTRED);
   show_message(driver_installed_text);
@@ -288,6 +302,7 @@ static void show_missing(void) {
 static void run_first_check(void) {
   begin_long_work(DRIVER_CHECKING_INFS, 0);
   driver_presence_check(&driver_built_in, &driver_ok);
+  driver_refused = !driver_ok && infs_refused_unsigned();
   driver_checked = 1;
   end_long_work();
 }
@@ -305,6 +320,7 @@ void on_driver_check(void *) {
     if (!driver_ok && !driver_checked) run_first_check();
     if (driver_built_in) show_built_in();
     else if (driver_ok) show_installed();
+    else if (driver_refused) show_refused();
     else show_missing();
   }
   driver_page->redraw();

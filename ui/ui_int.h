@@ -89,9 +89,10 @@ class Fl_Text_Display;
 extern Fl_Text_Display *driver_error_view;
 /* driver_checked: the presence check has run; driver_ok: nothing is
 ** missing, or the installation succeeded; driver_built_in: this Windows's
-** own driver serves the boards (driver_ok is then set too). None is ever
-** cleared. */
-extern int driver_checked, driver_ok, driver_built_in;
+** own driver serves the boards (driver_ok is then set too);
+** driver_refused: something is missing and this Windows refuses the
+** unsigned INF. None is ever cleared. */
+extern int driver_checked, driver_ok, driver_built_in, driver_refused;
 
 /* The serial ports' page: the message box there, its text size, and the
 ** text for what plat_serial_access found (static-sized buffer of
