@@ -5,11 +5,12 @@
 ** texts read through the setup library, the copy into the INF store and
 ** the message of a copy that fails.
 **
-** Wine 8 differs from Windows in three ways the tests allow for, and say
-** so when they meet them: SetupGetInfFileListW with no folder lists
-** nothing, SetupCopyOEMInfW keeps the INF's own name instead of making
-** oemN.inf, and UpdateDriverForPlugAndPlayDevicesW succeeds when no device
-** matches.
+** Wine 8 differs from Windows in two ways the tests allow for, and say
+** so when they meet them: SetupCopyOEMInfW keeps the INF's own name
+** instead of making oemN.inf, and UpdateDriverForPlugAndPlayDevicesW
+** succeeds when no device matches. (SetupGetInfFileListW with no folder
+** lists nothing under Wine; the layer names the INF folder, so the copy
+** is found again on both.)
 */
 #include <ctype.h>
 #include <stdio.h>
@@ -151,14 +152,21 @@ TEST(WindowsSystem, InstallationCopiesTheInfIntoTheStore) {
       found = true;
   }
   EXPECT_TRUE(found) << "no copy of the INF in " << store.string();
+  /* The system's INF list holds the copy, and the check finds it again. */
   size_t needed = 0;
-  int listed = plat_installed_inf_list(nullptr, 0, &needed);
-  if (under_wine() && inf_is_installed(inf_list.path[0]) == 0)
-    printf("note: Wine lists no INF files without a folder (answer %d, size %zu), so the copy is "
-           "not found again\n",
-           listed, needed);
-  else
-    EXPECT_EQ(inf_is_installed(inf_list.path[0]), 1);
+  plat_installed_inf_list(nullptr, 0, &needed);
+  ASSERT_GT(needed, 1u);
+  std::string list(needed, '\0');
+  ASSERT_EQ(plat_installed_inf_list(&list[0], needed, &needed), 0);
+  bool listed = false;
+  for (size_t at = 0; at < list.size() && list[at]; at += strlen(&list[at]) + 1) {
+    std::string name = &list[at];
+    if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos)
+      ADD_FAILURE() << "not a bare file name: " << name;
+    if (read_text((store / name).string()) == payload_text(PAYLOAD_INF)) listed = true;
+  }
+  EXPECT_TRUE(listed) << "the INF list does not name the copy";
+  EXPECT_EQ(inf_is_installed(inf_list.path[0]), 1);
 }
 
 TEST(WindowsSystem, DeviceUpdateWithNoMatchingDevice) {

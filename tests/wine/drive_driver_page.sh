@@ -6,6 +6,11 @@
 # folder page either way; then Cancel. Exits 0 when the folder page came,
 # 90 when a step does not happen in time. SHOT=<file> keeps a picture of
 # the driver page's outcome. WIZARD_TABLE: as for ui/wizard_path.sh.
+# OUTCOME=installed|install|builtin|refused also checks which of the
+# page's two extra buttons it shows: "Update Driver" alone for an INF
+# that is installed, "Skip Driver Install" alone for one to install,
+# neither for a driver built in or one this Windows refuses (a button's
+# place holds many colours, an empty place one).
 set -uo pipefail
 
 fail() { echo "drive_driver_page: $*" >&2; exit 90; }
@@ -20,6 +25,21 @@ click $WIZARD_NEXT 2       # welcome: Next; the driver check runs
 driver=$(header)
 [ "$driver" != "$welcome" ] || fail "Next on the welcome page did not show the driver page"
 [ -n "${SHOT:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
+# colours <x> <y> <w> <h>: how many colours that part of the window has.
+colours() { import -window root -crop "$3x$4+$((X + $1))+$((Y + $2))" +repage -format %k info:; }
+if [ -n "${OUTCOME:-}" ]; then
+  update=$(colours 30 260 120 26)
+  skip=$(colours 320 260 150 26)
+  case "$OUTCOME" in
+    installed) [ "$update" -gt 1 ] && [ "$skip" = 1 ] ||
+      fail "the driver page does not show the installed outcome (Update Driver $update colours, Skip $skip)" ;;
+    install) [ "$skip" -gt 1 ] && [ "$update" = 1 ] ||
+      fail "the driver page does not offer the installation (Skip $skip colours, Update Driver $update)" ;;
+    builtin|refused) [ "$skip" = 1 ] && [ "$update" = 1 ] ||
+      fail "the driver page shows a button its $OUTCOME outcome has none of (Skip $skip colours, Update Driver $update)" ;;
+    *) fail "OUTCOME=$OUTCOME: not installed, install, builtin or refused" ;;
+  esac
+fi
 click $WIZARD_NEXT 3       # driver: Next
 [ "$(header)" != "$driver" ] || fail "the driver page did not go on"
 click $WIZARD_CANCEL 0     # folder: Cancel
