@@ -183,6 +183,9 @@ const Flow *chosen_flow(const ParsedOptions *options) {
 
 /* ---- usage ------------------------------------------------------------- */
 
+/* Where each option's help starts. */
+enum { HELP_COLUMN = 31 };
+
 /* "--name" or "--name=VALUE", into out. */
 static void option_form(char *out, size_t size, const OptionSpec *spec) {
   snprintf(out, size, "--%s%s%s", spec->name, spec->value ? "=" : "",
@@ -214,7 +217,11 @@ const char *usage_text(void) {
   append_bounded(text, sizeof text, "Options:\n");
   for (int i = 0; i < OPT_COUNT; i++) {
     option_form(form, sizeof form, &option_table[i]);
-    snprintf(line, sizeof line, "  %-28s %s\n", form, option_table[i].help);
+    /* a form too wide for the column puts its help on the next line */
+    if (strlen(form) > HELP_COLUMN - 3)
+      snprintf(line, sizeof line, "  %s\n%*s%s\n", form, HELP_COLUMN, "", option_table[i].help);
+    else
+      snprintf(line, sizeof line, "  %-*s %s\n", HELP_COLUMN - 3, form, option_table[i].help);
     append_bounded(text, sizeof text, line);
   }
   if (slash_options)

@@ -153,7 +153,9 @@ TEST(CliOptions, TheUsageListsTheTable) {
     std::string usage = usage_text();
     for (const OptionSpec &spec : option_table) {
       std::string form = std::string("--") + spec.name + (spec.value ? std::string("=") + spec.value : "");
-      EXPECT_NE(usage.find("  " + form + " "), std::string::npos) << form;
+      bool listed = usage.find("\n  " + form + " ") != std::string::npos ||
+                    usage.find("\n  " + form + "\n") != std::string::npos;
+      EXPECT_TRUE(listed) << form << " in: " << usage;
       EXPECT_NE(usage.find(spec.help), std::string::npos) << spec.help;
     }
     EXPECT_NE(usage.find("tolvexkit --unattended --dir=PATH [--libraries="), std::string::npos)
