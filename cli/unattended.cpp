@@ -53,22 +53,28 @@ static int take_folder(const char *given, char *dir) {
 }
 
 /* On Windows: the driver page's check and, when the INF is missing, its
-** installation (an administrator's; without the rights the run fails). */
+** installation (an administrator's; without the rights the run fails). A
+** Windows that refuses the unsigned INF is told, and the run goes on, as
+** the page's Next does. */
 static int driver_step(const ParsedOptions *options) {
   if (plat_driver_system() != PLAT_DRIVER_WINDOWS) return 0;
   if (options->given[OPT_DRIVER] && strcmp(options->value[OPT_DRIVER], "skip") == 0) {
     say(driver_skipped_text);
     return 0;
   }
-  int built_in = 0, ok = 0;
+  int built_in = 0, ok = 0, refused = 0;
   say(driver_checking_text);
-  driver_presence_check(&built_in, &ok);
+  driver_presence_check(&built_in, &ok, &refused);
   if (built_in) {
     say(driver_built_in_text);
     return 0;
   }
   if (ok) {
     say(driver_installed_text);
+    return 0;
+  }
+  if (refused) { /* the page's Next goes on without the driver */
+    say(driver_refused_text);
     return 0;
   }
   if (!is_admin()) return failed(driver_no_rights_text);

@@ -40,8 +40,9 @@ const char driver_refused_text[] =
     "Serial driver package is not signed: the Tolvex boards will not get a COM port from this "
     "installer on this Windows.\n\nClick \"Next\" to go on without the driver.";
 
-void driver_presence_check(int *built_in, int *ok) {
+void driver_presence_check(int *built_in, int *ok, int *refused) {
   extract_infs();
   *built_in = infs_served_by_system_driver();
   if (*built_in || check_infs_installed() == 0) *ok = 1;
+  *refused = !*ok && infs_refused_unsigned();
 }

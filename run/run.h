@@ -58,8 +58,10 @@ extern const char install_done_text[];
 /* The presence check, once per run: the payload's INF files extracted,
 ** then whether this Windows's own driver serves every device they name
 ** (*built_in), else whether every INF is in the system's store. *ok is
-** set when nothing needs to be installed. */
-void driver_presence_check(int *built_in, int *ok);
+** set when nothing needs to be installed; *refused when something does
+** but this Windows refuses the unsigned INF whatever the rights (the
+** run goes on without the driver). */
+void driver_presence_check(int *built_in, int *ok, int *refused);
 
 /* The texts of the driver step's outcomes, as the driver page shows
 ** them. */

@@ -58,8 +58,8 @@ const DriverCase kCases[] = {
      false},
     {"windows 7 skipped", "6.1.7601", false, "skip", 0, driver_skipped_text, false,
      true},
-    {"windows 8 refuses the unsigned INF", "6.2.9200", true, nullptr, 1, driver_installing_text,
-     false, false},
+    {"windows 8 refuses the unsigned INF", "6.2.9200", true, nullptr, 0, driver_refused_text,
+     false, true},
 };
 
 unsigned not_root(void) { return 1000; }

@@ -301,8 +301,7 @@ static void show_missing(void) {
 /* The first check: the system's own driver, else the store. */
 static void run_first_check(void) {
   begin_long_work(DRIVER_CHECKING_INFS, 0);
-  driver_presence_check(&driver_built_in, &driver_ok);
-  driver_refused = !driver_ok && infs_refused_unsigned();
+  driver_presence_check(&driver_built_in, &driver_ok, &driver_refused);
   driver_checked = 1;
   end_long_work();
 }
