@@ -55,18 +55,6 @@ struct Release {
   std::vector<std::pair<std::string, int>> classes;       /* jar entry, payload index */
 };
 
-std::string without_slash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-/* Windows copies no folder named with a trailing '/'. */
-void copy_folder(const std::string &from, const std::string &to) {
-  support::remove_tree(without_slash(to));
-  if (!support::copy_tree(without_slash(from), without_slash(to)))
-    bench::fail("cannot copy " + from + " to " + to);
-}
-
 std::set<std::string> listing(const std::string &dir) {
   std::set<std::string> s;
   for (auto &e : fs::recursive_directory_iterator(dir))
@@ -100,7 +88,7 @@ void install_all(const std::string &folder) {
 ** made or changed (the board list among them). */
 void learn_plan(Release *r) {
   std::string scratch = root + "/scratch/";
-  copy_folder(r->templ, scratch);
+  bench::copy_folder(r->templ, scratch);
   std::set<std::string> before = listing(scratch);
   if (detect_version(scratch.c_str()) != 1 || r->version != version_prefix)
     bench::fail("the fixture of " + r->version + " is not recognised");
@@ -117,7 +105,7 @@ void learn_plan(Release *r) {
     if (rel.back() != '/' && (is_new || read_all(scratch + rel) != read_all(r->templ + rel)))
       r->files.push_back({r->work + rel, read_all(scratch + rel)});
   }
-  support::remove_tree(without_slash(scratch));
+  support::remove_tree(scratch.substr(0, scratch.size() - 1));
 }
 
 /* A release's folder and plan are made at its first repetition (the
@@ -136,7 +124,7 @@ void prepare(Release *r) {
 
 void fresh_copy(Release *r) {
   prepare(r);
-  copy_folder(r->templ, r->work);
+  bench::copy_folder(r->templ, r->work);
   if (detect_version(r->work.c_str()) != 1) bench::fail("the copy is not recognised");
 }
 

@@ -111,4 +111,16 @@ void describe_jar(const std::string &jar, long *entries, long *bytes) {
   *bytes = (long)fs::file_size(jar);
 }
 
+/* Windows copies no folder named with a trailing '/'. */
+static std::string without_slash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void copy_folder(const std::string &from, const std::string &to) {
+  support::remove_tree(without_slash(to));
+  if (!support::copy_tree(without_slash(from), without_slash(to)))
+    fail("cannot copy " + from + " to " + to);
+}
+
 }  // namespace bench

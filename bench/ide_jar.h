@@ -30,6 +30,10 @@ std::vector<std::string> payload_releases(void);
 ** its jar grown to the size of an IDE's; dest + "/". */
 std::string ide_sized_folder(const std::string &release, const std::string &dest);
 
+/* Replaces the folder to (removed first) by a copy of from; ends the
+** program when it cannot. Either may end with '/'. */
+void copy_folder(const std::string &from, const std::string &to);
+
 /* Entries and bytes of a jar, for the programs' report of their inputs. */
 void describe_jar(const std::string &jar, long *entries, long *bytes);
 

@@ -191,3 +191,26 @@ int merge_boards_txt(const char *arduino_dir, int index) {
   plat_dir_close(&dir);
   return result;
 }
+
+bool boards_hold_family(const char *arduino_dir) {
+  char folder[LOCATION_VALUE_SIZE], path[PATH_SIZE];
+  if (!location_lookup("BOARDS_SUBDIR")) return false;
+  copy_bounded(folder, sizeof folder, location_lookup("BOARDS_SUBDIR"));
+  if (compose_path(path, arduino_dir, folder, "") != 0) return false;
+  PlatDir dir;
+  if (open_dir_within(path, arduino_dir, false, &dir) != 0) return false;
+  char *text = nullptr;
+  size_t n = 0;
+  bool found = false;
+  if (plat_entry_kind(&dir, "boards.txt") == PLAT_ENTRY_FILE &&
+      plat_read_whole(&dir, "boards.txt", install_confined, &text, &n, nullptr, nullptr) == PLAT_OK) {
+    for (size_t at = mark_length(text, n); at < n && !found;) {
+      size_t len = line_length(text + at, n - at);
+      found = is_family_line(text + at, len);
+      at += len;
+    }
+    free(text);
+  }
+  plat_dir_close(&dir);
+  return found;
+}

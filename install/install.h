@@ -153,9 +153,12 @@ void install_end(void);
 #define RECORD_FOLDER "tolvexkit-restore/"
 #define RECORD_LIST "record.txt"
 
-/* Whether arduino_dir holds a record: RECORD_NONE, RECORD_PRESENT or
-** RECORD_DAMAGED (a list Remove cannot read). */
-enum { RECORD_NONE = 0, RECORD_PRESENT = 1, RECORD_DAMAGED = 2 };
+/* Whether arduino_dir (its release detected) holds a record:
+** RECORD_NONE, RECORD_PRESENT, RECORD_DAMAGED (a list Remove cannot
+** read), or RECORD_MISSING: no record, but the board list holds the
+** family's lines, so an install was there before installs kept records
+** and Remove cannot give that folder back. */
+enum { RECORD_NONE = 0, RECORD_PRESENT = 1, RECORD_DAMAGED = 2, RECORD_MISSING = 3 };
 int record_state(const char *arduino_dir);
 
 /* A Remove in steps, for a progress bar: remove_begin takes the folder

@@ -211,6 +211,10 @@ int merge_boards_txt(const char *arduino_dir, int index);
 ** before write_jar_changes; a failure drops every unwritten change. */
 int patch_jar(const char *arduino_dir, int index, const char *entry_name);
 
+/* The detected release's board list holds lines of the board family: an
+** install was there (or the user copied its lines). */
+bool boards_hold_family(const char *arduino_dir);
+
 /* Writes the pending rewrite over the jar in one step; 0 when there is
 ** none. On failure the old jar stays whole and the message names the jar
 ** and the class put in last. */

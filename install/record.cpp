@@ -410,8 +410,9 @@ int undo_folder(const char *base, const char *rel) {
   if (opened == 1) return 0;
   if (opened != 0) return -1;
   int kind = plat_entry_kind(&dir, file);
+  /* Its parent's entry reaches the disk with the flush before the record
+  ** goes; a folder a power cut brings back is removed by the next Remove. */
   if (kind == PLAT_ENTRY_FOLDER && plat_remove_folder(&dir, file) != PLAT_OK) note_kept(rel);
-  else if (kind == PLAT_ENTRY_FOLDER && install_flush) plat_dir_flush(&dir);
   plat_dir_close(&dir);
   return 0;
 }
@@ -486,7 +487,8 @@ void remove_recorded_temps(const char *base) {
 int record_state(const char *arduino_dir) {
   char path[PATH_SIZE];
   if (compose_path(path, arduino_dir, RECORD_FOLDER, "") != 0) return RECORD_NONE;
-  if (plat_path_kind(path) == PLAT_ABSENT) return RECORD_NONE;
+  if (plat_path_kind(path) == PLAT_ABSENT)
+    return boards_hold_family(arduino_dir) ? RECORD_MISSING : RECORD_NONE;
   int loaded = load_list(arduino_dir);
   line_count = 0;
   return loaded < 0 ? RECORD_DAMAGED : RECORD_PRESENT;

@@ -33,6 +33,26 @@ int examine_folder(const char *dir, FolderFacts *facts, int *overflow) {
   return found && dir[0] && *overflow <= 0;
 }
 
+/* A supported release that leaves room for the install: found, and
+** what the record of an install there says. */
+static void release_found_text(char *text, size_t size, int record) {
+  switch (record) {
+    case RECORD_PRESENT:
+      snprintf(text, size, "Arduino %s found, with Tolvexkit installed: the install page "
+               "offers Remove beside Install.", version_prefix);
+      break;
+    case RECORD_DAMAGED:
+      snprintf(text, size, "Arduino %s found; its record of Tolvexkit's installation is "
+               "damaged, so Remove cannot give the folder back.", version_prefix);
+      break;
+    case RECORD_MISSING:
+      snprintf(text, size, "Arduino %s found, with Tolvexkit installed before installs kept "
+               "a record: Remove cannot give this folder back.", version_prefix);
+      break;
+    default: snprintf(text, size, "Arduino %s found.", version_prefix); break;
+  }
+}
+
 void folder_status_text(char *text, size_t size, const char *dir, const FolderFacts *facts,
                         int overflow, const char *jar, const char *release_line) {
   text[0] = '\0';
@@ -40,7 +60,7 @@ void folder_status_text(char *text, size_t size, const char *dir, const FolderFa
   switch (facts->kind) {
     case FOLDER_RELEASE:
       if (overflow <= 0)
-        snprintf(text, size, "Arduino %s found.", version_prefix);
+        release_found_text(text, size, record_state(dir));
       else
         snprintf(text, size,
                  "Arduino %s found, but its path is %d character%s too long for the files to "

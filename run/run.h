@@ -33,7 +33,8 @@ int folder_path_from_system(char *path, size_t size);
 int examine_folder(const char *dir, FolderFacts *facts, int *overflow);
 
 /* What the folder page's status line says of a folder examine_folder
-** looked at (nothing for ""), into text (size bytes). jar and
+** looked at (nothing for ""), with what the record of an install there
+** says (record_state), into text (size bytes). jar and
 ** release_line stand for the facts' own, as the caller shows them (the
 ** page escapes and shortens them for its label). */
 void folder_status_text(char *text, size_t size, const char *dir, const FolderFacts *facts,

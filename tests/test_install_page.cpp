@@ -250,7 +250,7 @@ bool install_pending(void) {
 /* ---- the body as built ------------------------------------------------ */
 
 TEST(InstallPage, BodyAsBuiltBeforeTheFooterRule) {
-  ASSERT_EQ(install_page->children(), 13);
+  ASSERT_EQ(install_page->children(), 14);
   EXPECT_EQ(install_page->child(5), install_caption);
   EXPECT_EQ(install_page->child(6), install_progress);
   EXPECT_EQ(install_page->child(7), install_status);

@@ -234,17 +234,35 @@ TEST_P(Remove, ADamagedRecordIsSaidToBeSoAndNothingChanges) {
       good + "file 3:1 absent - lib/x\n",                 /* an original without its copy */
       good + "something else\n",
   };
+  std::map<std::string, std::string> installed = snapshot(dir);
   for (const std::string &text : cases) {
     SCOPED_TRACE(text.substr(text.size() > 60 ? text.size() - 60 : 0));
     write_file(list, text);
-    std::map<std::string, std::string> before = snapshot(dir);
     EXPECT_EQ(record_state(dir.c_str()), RECORD_DAMAGED);
     EXPECT_EQ(remove_installation(dir.c_str()), -1);
     EXPECT_NE(std::string(last_error_text).find("damaged"), std::string::npos) << last_error_text;
-    EXPECT_TRUE(snapshot(dir) == before) << differences(snapshot(dir), before);
+    EXPECT_EQ(read_file(list), text);
   }
   write_file(list, good);
+  EXPECT_TRUE(snapshot(dir) == installed) << differences(snapshot(dir), installed);
   EXPECT_EQ(remove_installation(dir.c_str()), 0) << last_error_text;
+}
+
+/* A folder an install patched before installs kept records (its board
+** list holds the family's lines) is said to be so, before an install and
+** after the Remove of a later one, which gives back what it found. */
+TEST_P(Remove, AFolderPatchedBeforeRecordsIsSaidToBeSo) {
+  char boards[PATH_SIZE];
+  ASSERT_EQ(copy_location("BOARDS_SUBDIR", boards), 0);
+  EXPECT_EQ(record_state(dir.c_str()), RECORD_NONE);
+  write_file(dir + boards + "boards.txt", std::string(kVendorBoards) + "tolvex1.name=Old\r\n");
+  std::map<std::string, std::string> before = snapshot(dir);
+  EXPECT_EQ(record_state(dir.c_str()), RECORD_MISSING);
+  ASSERT_EQ(install_run(dir), -1) << last_error_text;
+  EXPECT_EQ(record_state(dir.c_str()), RECORD_PRESENT);
+  ASSERT_EQ(remove_installation(dir.c_str()), 0) << last_error_text;
+  EXPECT_TRUE(snapshot(dir) == before) << differences(snapshot(dir), before);
+  EXPECT_EQ(record_state(dir.c_str()), RECORD_MISSING);
 }
 
 /* The bytes the record gives each file are coreutils cksum's. */

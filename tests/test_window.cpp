@@ -288,20 +288,22 @@ void check_children(Fl_Group *page, int first, const std::vector<Expected> &rows
 ** the footer rule and buttons last (the install page's rule comes before
 ** its body). The bodies have tests of their own. */
 /* Every inner page from its row: the header first, the body, the footer
-** rule, then Back, Cancel's place and Next's place. */
+** rule, then Back, Cancel's place and Next's place, then what the row
+** makes after the footer (the install page: "Remove", left of Back). */
 TEST(Pages, InnerPageFrames) {
   struct Frame {
     Fl_Group *page;
     const char *title, *subtitle;
     Expected second, third;
+    int after_footer;
   };
   const Frame frames[] = {
       {folder_page, "Select Arduino Folder", "Choose Arduino location to install Tolvexkit",
-       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, false)},
+       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, false), 0},
       {library_page, "Libraries to Install", "Choose additional libraries install",
-       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true)},
+       footer(390, "Cancel", on_cancel, true), footer(260, "Next", on_next, true), 0},
       {install_page, "Copy Files To Arduino Folder", "Click install to begin",
-       footer(390, "Cancel", on_cancel, true), footer(260, "Install", on_install, true)},
+       footer(390, "Cancel", on_cancel, true), footer(260, "Install", on_install, true), 1},
   };
   for (const Frame &f : frames) {
     SCOPED_TRACE(f.title);
@@ -309,15 +311,19 @@ TEST(Pages, InnerPageFrames) {
     add_header(&header, f.title, f.subtitle);
     check_children(f.page, 0, header);
     std::vector<Expected> buttons = {footer(160, "Back", on_back, true), f.second, f.third};
-    int n = f.page->children();
+    int n = f.page->children() - f.after_footer;
     check_children(f.page, n - 3, buttons);
     check_children(f.page, n - 4, {footer_rule()});
   }
   EXPECT_EQ(folder_next, folder_page->child(folder_page->children() - 1));
   int n = install_page->children();
-  EXPECT_EQ(install_back, install_page->child(n - 3));
-  EXPECT_EQ(install_cancel, install_page->child(n - 2));
-  EXPECT_EQ(install_button, install_page->child(n - 1));
+  EXPECT_EQ(install_back, install_page->child(n - 4));
+  EXPECT_EQ(install_cancel, install_page->child(n - 3));
+  EXPECT_EQ(install_button, install_page->child(n - 2));
+  EXPECT_EQ(remove_offer, install_page->child(n - 1));
+  EXPECT_EQ(remove_offer->y(), install_back->y());
+  EXPECT_LT(remove_offer->x() + remove_offer->w(), install_back->x());
+  EXPECT_FALSE(remove_offer->visible()) << "no folder with a record chosen";
 }
 
 TEST(Pages, FinishPageAsBuilt) {
@@ -461,6 +467,7 @@ TEST(Navigation, NextAndBackFollowTheTableAndOnlyTheDriverPageArmsTheCheck) {
 ** and the pages listed are those Next leads through from the welcome page
 ** to the finish page. */
 TEST(Navigation, PrintedClickPathHitsTheTablesButtons) {
+  if (!WIZARD_PATH_TABLE[0]) GTEST_SKIP() << "the click path is printed by the host's build";
   std::string out;
   ASSERT_EQ(support::run_command("\"" WIZARD_PATH_TABLE "\"", &out), 0);
   auto point = [&](const char *name, int *x, int *y) {

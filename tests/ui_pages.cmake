@@ -34,3 +34,9 @@ add_executable(test_install_page ${CMAKE_CURRENT_LIST_DIR}/test_install_page.cpp
 target_link_libraries(test_install_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
   GTest::gtest_main)
 tolvex_discover_tests(test_install_page)
+
+# The Remove pages over a fixture IDE that the real install patched.
+add_executable(test_remove_page ${CMAKE_CURRENT_LIST_DIR}/test_remove_page.cpp)
+target_link_libraries(test_remove_page PRIVATE tolvex_ui tolvex_payload tolvex_window_test_support
+  install_test_support GTest::gtest_main)
+tolvex_discover_tests(test_remove_page)

@@ -144,12 +144,17 @@ void build_install_body(void) {
   install_status->labelsize(12);
   install_status->align(FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   /* In the status box's place: a failure text needs more lines than fit. */
-  install_error_view = new Fl_Text_Display(64, 136, 372, 160);
-  install_error_view->buffer(new Fl_Text_Buffer());
-  install_error_view->box(FL_FLAT_BOX);
-  install_error_view->color(FL_BACKGROUND_COLOR);
-  install_error_view->textfont(FL_HELVETICA);
-  install_error_view->textsize(12);
-  install_error_view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
-  install_error_view->hide();
+  install_error_view = make_failure_view(64, 136, 372, 160);
+}
+
+Fl_Text_Display *make_failure_view(int x, int y, int w, int h) {
+  Fl_Text_Display *view = new Fl_Text_Display(x, y, w, h);
+  view->buffer(new Fl_Text_Buffer());
+  view->box(FL_FLAT_BOX);
+  view->color(FL_BACKGROUND_COLOR);
+  view->textfont(FL_HELVETICA);
+  view->textsize(12);
+  view->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+  view->hide();
+  return view;
 }

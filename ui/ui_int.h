@@ -29,7 +29,7 @@ extern Fl_Button *install_back, *install_button, *install_cancel;
 ** the click path the scripts that drive the window follow
 ** (wizard_path_table prints it). */
 enum PageId { PAGE_WELCOME, PAGE_DRIVER, PAGE_FOLDER, PAGE_LIBRARIES, PAGE_INSTALL,
-              PAGE_FINISH, PAGE_COUNT, PAGE_NONE = -1 };
+              PAGE_FINISH, PAGE_REMOVE, PAGE_REMOVED, PAGE_COUNT, PAGE_NONE = -1 };
 
 struct WizardPage {
   const char *name;              /* in the click path: "welcome", "driver", ... */
@@ -189,6 +189,33 @@ void install_failed(void *);
 /* The failure texts it shows (install_error_text, install_problems_text):
 ** run.h. */
 void build_install_body(void);
+/* A failure's text in the place of a page's message (hidden at first):
+** read-only, wrapped anywhere, scrollable. */
+Fl_Text_Display *make_failure_view(int x, int y, int w, int h);
+
+/* ---- the Remove pages (remove_page.cpp) ------------------------------ */
+
+/* "Remove" on the install page, left of Back, shown while the chosen
+** folder holds the record of an install; it leads to the Remove page. */
+enum { REMOVE_OFFER_X = 50 };
+extern Fl_Group *remove_page, *removed_page;
+extern Fl_Button *remove_offer, *remove_back, *remove_button, *remove_cancel;
+/* What Remove does (then the run's message in remove_error_view), the
+** bar, and the text of the page after it. */
+extern Fl_Box *remove_text, *removed_text;
+extern Fl_Progress *remove_progress;
+extern Fl_Text_Display *remove_error_view;
+/* The run: its recorded changes, and how many are done. */
+extern int remove_steps, remove_done;
+void build_remove_offer(void);
+/* Shows or hides remove_offer for arduino_dir. */
+void update_remove_offer(void);
+/* The Remove page as on arrival: what Remove does, every button active. */
+void reset_remove_page(void);
+void on_remove(Fl_Widget *, void *);
+void remove_tick(void *);
+void build_remove_body(void);
+void build_removed_body(void);
 
 /* ---- test seams ------------------------------------------------------ */
 

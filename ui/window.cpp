@@ -45,8 +45,13 @@ const WizardPage wizard_pages[PAGE_COUNT] = {
    PAGE_FOLDER, nullptr},
   {"install", "Copy Files To Arduino Folder", "Click install to begin", build_install_body,
    &install_page, &install_back, &install_button, &install_cancel, "Install", on_install,
-   "Cancel", true, PAGE_FINISH, PAGE_LIBRARIES, nullptr},
+   "Cancel", true, PAGE_FINISH, PAGE_LIBRARIES, build_remove_offer},
   {"finish", "Finished", install_done_text, build_finish_body, &finish_page, nullptr,
+   nullptr, nullptr, "Next", nullptr, "Done", false, PAGE_NONE, PAGE_NONE, nullptr},
+  {"remove", "Remove Tolvexkit", "Give the Arduino folder back as it was", build_remove_body,
+   &remove_page, &remove_back, &remove_button, &remove_cancel, "Remove", on_remove, "Cancel",
+   true, PAGE_REMOVED, PAGE_INSTALL, nullptr},
+  {"removed", "Removed", "Tolvexkit was removed", build_removed_body, &removed_page, nullptr,
    nullptr, nullptr, "Next", nullptr, "Done", false, PAGE_NONE, PAGE_NONE, nullptr},
 };
 
@@ -60,11 +65,14 @@ int shown_page(void) {
 /* The driver check runs each time the wizard arrives on the driver page,
 ** from the page before it or the page after it: it is armed by the page
 ** arrived at, so it does not depend on which pages are the driver page's
-** neighbours. */
+** neighbours. The install page offers Remove when the folder chosen
+** holds a record, as it is on arrival. */
 void go_to_page(int page) {
   if (page < 0 || page >= PAGE_COUNT) return;
   wizard->value(*wizard_pages[page].page);
   if (page == PAGE_DRIVER) Fl::add_timeout(DRIVER_CHECK_DELAY, on_driver_check);
+  if (page == PAGE_INSTALL) update_remove_offer();
+  if (page == PAGE_REMOVE) reset_remove_page();
 }
 
 void on_next(Fl_Widget *, void *) {

@@ -4,9 +4,11 @@
 # window. Before sourcing, define click <x> <y> <seconds to wait
 # afterwards>.
 
-# The footer buttons' centres (WIZARD_BACK, WIZARD_NEXT: Next or Install,
-# WIZARD_CANCEL: Cancel or Done), "Skip Driver Install"'s, and the pages
-# Next leads through (WIZARD_PAGES) come from the pages' table: the build
+# The footer buttons' centres (WIZARD_BACK, WIZARD_NEXT: Next, Install or
+# Remove, WIZARD_CANCEL: Cancel or Done), "Skip Driver Install"'s, the
+# install page's "Remove" (WIZARD_REMOVE_OFFER), and the pages Next leads
+# through (WIZARD_PAGES, and WIZARD_REMOVE_PAGES from the Remove page) come
+# from the pages' table: the build
 # prints them into ui/wizard_path_table.sh of the build folder, which
 # WIZARD_TABLE names. Below: the folder page's first two lines after
 # "../".
@@ -54,5 +56,20 @@ wizard_to() {
     wizard_leave "$p"
   done
   echo "wizard_path: no page \"$1\"" >&2
+  return 2
+}
+
+# From the install page over a folder Tolvexkit is installed in: "Remove"
+# beside Install, then the pages Next (Remove) leads through from the
+# Remove page up to page, which is arrived at; WIZARD_REMOVE_WAIT is how
+# long Remove is given.
+wizard_remove_to() {
+  local p
+  click $WIZARD_REMOVE_OFFER 1
+  for p in $WIZARD_REMOVE_PAGES; do
+    [ "$p" = "$1" ] && return 0
+    click $WIZARD_NEXT "${WIZARD_REMOVE_WAIT:-4}"
+  done
+  echo "wizard_path: no page \"$1\" after Remove" >&2
   return 2
 }

@@ -18,7 +18,6 @@ fail() { echo "drive_driver_page: $*" >&2; exit 90; }
 . "$(dirname "$0")/start_window.sh"
 # shellcheck source=../../ui/wizard_path.sh
 . "$(dirname "$0")/../../ui/wizard_path.sh"
-header() { import -window root -crop "400x60+$X+$Y" +repage rgb:- | md5sum; }
 
 welcome=$(header)
 click $WIZARD_NEXT 2       # welcome: Next; the driver check runs

@@ -19,14 +19,8 @@ set -uo pipefail
 fail() { echo "drive_install: $*" >&2; exit 90; }
 # shellcheck source=start_window.sh
 . "$(dirname "$0")/start_window.sh"
-# A digest of a part of the window as drawn: x y w h.
-region() { import -window root -crop "${3}x${4}+$((X + $1))+$((Y + $2))" +repage rgb:- | md5sum; }
-shot() { [ -n "${SHOTS:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOTS/$1"; }
 # shellcheck source=../../ui/wizard_path.sh
 . "$(dirname "$0")/../../ui/wizard_path.sh"
-
-# The page header (title and subtitle) tells the pages apart.
-header() { region 0 0 400 60; }
 
 # Every page up to the install page, each left forward; the header must
 # change each time (on the driver page Next installs the INF, or goes on

@@ -19,6 +19,12 @@ sleep 1.5  # the first page drawn
 
 eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; }
+# A digest of a part of the window as drawn: x y w h; the page header's
+# (title and subtitle), which tells the pages apart; and a picture of
+# the window into $SHOTS/<name> when SHOTS is set.
+region() { import -window root -crop "${3}x${4}+$((X + $1))+$((Y + $2))" +repage rgb:- | md5sum; }
+header() { region 0 0 400 60; }
+shot() { [ -n "${SHOTS:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOTS/$1"; }
 
 # After the click that ends the program: waits up to 10 s for it to end,
 # else fails with "<what> did not end the program"; then its status.
