@@ -6,6 +6,7 @@
 **
 **   tolvexkit --unattended --dir=PATH [--libraries=all|none|NAME[,NAME...]]
 **             [--driver=install|skip] [--log=FILE]
+**   tolvexkit --remove --unattended --dir=PATH [--log=FILE]
 **   tolvexkit --help
 **
 ** Exit status: 0 when the work is done, 1 when it failed (the cause on

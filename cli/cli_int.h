@@ -15,8 +15,8 @@
 #include "cli.h"
 
 /* Every option, by its place in option_table. */
-enum OptionId { OPT_UNATTENDED, OPT_DIR, OPT_LIBRARIES, OPT_DRIVER, OPT_LOG, OPT_HELP,
-                OPT_COUNT };
+enum OptionId { OPT_UNATTENDED, OPT_REMOVE, OPT_DIR, OPT_LIBRARIES, OPT_DRIVER, OPT_LOG,
+                OPT_HELP, OPT_COUNT };
 
 /* The bit of an option in a flow's sets. */
 #define OPTION_BIT(id) (1u << (id))
@@ -84,6 +84,9 @@ const Flow *chosen_flow(const ParsedOptions *options);
 int run_help(const ParsedOptions *options);
 /* --unattended: the wizard's whole install (unattended.cpp). */
 int run_unattended_install(const ParsedOptions *options);
+/* --remove: Remove without a window (unattended.cpp): the folder given
+** back as it was before the first install. */
+int run_unattended_remove(const ParsedOptions *options);
 /* What it says in place of the driver step with --driver=skip. */
 extern const char driver_skipped_text[];
 

@@ -8,6 +8,8 @@
 
 const Flow flow_table[] = {
     {OPT_HELP, 0, 0, run_help},
+    {OPT_REMOVE, OPTION_BIT(OPT_UNATTENDED) | OPTION_BIT(OPT_DIR), OPTION_BIT(OPT_LOG),
+     run_unattended_remove},
     {OPT_UNATTENDED, OPTION_BIT(OPT_DIR),
      OPTION_BIT(OPT_LIBRARIES) | OPTION_BIT(OPT_DRIVER) | OPTION_BIT(OPT_LOG),
      run_unattended_install},

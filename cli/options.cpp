@@ -65,6 +65,8 @@ bool library_in_list(const char *list, const char *name) {
 
 const OptionSpec option_table[OPT_COUNT] = {
     {OPT_UNATTENDED, "unattended", nullptr, "do the work without a window", nullptr},
+    {OPT_REMOVE, "remove", nullptr,
+     "with --unattended: remove Tolvexkit, the folder as before the first install", nullptr},
     {OPT_DIR, "dir", "PATH", "the Arduino IDE folder", nullptr},
     {OPT_LIBRARIES, "libraries", "all|none|NAME[,NAME...]",
      "the optional libraries to install (default: none)", check_libraries},

@@ -4,7 +4,8 @@
 ** examined first and nothing is written when it is not a supported
 ** Arduino folder; then the driver step (Windows), then install_begin,
 ** every payload entry in table order, install_end, as the install page
-** does. The first failure ends the run with status 1.
+** does. The first failure ends the run with status 1. Remove (--remove)
+** runs as the Remove page does.
 */
 #include <stdio.h>
 #include <string.h>
@@ -28,9 +29,9 @@ static int failed(const char *text) {
   return 1;
 }
 
-/* The folder in the install's form into dir (PATH_SIZE bytes), said to
-** be what the folder page would say; 0 when an install may start there. */
-static int take_folder(const char *given, char *dir) {
+/* The folder given, in the install's form, into dir (PATH_SIZE bytes); 0
+** when it is there. */
+static int folder_given(const char *given, char *dir) {
   char text[MESSAGE_SIZE];
   if (strlen(given) + 1 >= PATH_SIZE) {
     snprintf(text, sizeof text, "The folder path is longer than %d characters: \"%s\".",
@@ -43,6 +44,14 @@ static int take_folder(const char *given, char *dir) {
     snprintf(text, sizeof text, "The folder \"%s\" does not exist or cannot be listed.", given);
     return failed(text);
   }
+  return 0;
+}
+
+/* The folder in the install's form into dir (PATH_SIZE bytes), said to
+** be what the folder page would say; 0 when an install may start there. */
+static int take_folder(const char *given, char *dir) {
+  char text[MESSAGE_SIZE];
+  if (folder_given(given, dir) != 0) return 1;
   FolderFacts facts;
   int overflow;
   int ready = examine_folder(dir, &facts, &overflow);
@@ -144,15 +153,44 @@ static int install_run(const ParsedOptions *options) {
   return install_files(dir);
 }
 
-int run_unattended_install(const ParsedOptions *options) {
+/* Remove as the Remove page runs it: remove_begin, every recorded
+** change, remove_finish, remove_end. The folder need not be a supported
+** release: its record says what to give back. */
+static int remove_run(const ParsedOptions *options) {
+  char dir[PATH_SIZE];
+  if (folder_given(options->value[OPT_DIR], dir) != 0) return 1;
+  int steps = remove_begin(dir);
+  if (steps < 0) return failed(last_error_text);
+  int result = 0;
+  for (int i = 0; i < steps && result == 0; i++) {
+    show_progress(i + 1, steps, "Remove");
+    result = remove_step(i);
+  }
+  end_progress();
+  if (result == 0) result = remove_finish();
+  remove_end();
+  if (result != 0) return failed(last_error_text);
+  char text[REMOVE_KEPT_SIZE + MESSAGE_SIZE];
+  removed_text(text, sizeof text);
+  say(text);
+  return 0;
+}
+
+/* The work with the log around it: opened, the command line, the exit
+** status. */
+static int logged(const ParsedOptions *options, int (*work)(const ParsedOptions *)) {
   char error[ERROR_TEXT_SIZE];
   if (options->given[OPT_LOG] && open_log(options->value[OPT_LOG], error, sizeof error) != 0)
     return failed(error);
   log_start(options->argc, options->argv);
-  int status = install_run(options);
+  int status = work(options);
   char line[64];
   snprintf(line, sizeof line, "Exit status %d.", status);
   log_text(line);
   close_log();
   return status;
 }
+
+int run_unattended_install(const ParsedOptions *options) { return logged(options, install_run); }
+
+int run_unattended_remove(const ParsedOptions *options) { return logged(options, remove_run); }

@@ -54,6 +54,16 @@ const char *install_problems_text(void);
 /* What the finish page says of a whole install. */
 extern const char install_done_text[];
 
+/* ---- Remove -------------------------------------------------------- */
+
+/* What the Remove page says Remove does. */
+extern const char remove_intro_text[];
+
+/* What is said once Remove is done: the folder as it was, the files
+** kept because the user changed them (remove_kept), and that the driver
+** stays; into text (size bytes). */
+void removed_text(char *text, size_t size);
+
 /* ---- the driver step ------------------------------------------------- */
 
 /* The presence check, once per run: the payload's INF files extracted,

@@ -57,6 +57,19 @@ TEST(CliOptions, AnInstallTakesItsOptionsInAnyOrder) {
   EXPECT_FALSE(o.given[OPT_LIBRARIES]);
 }
 
+/* --remove with --unattended and --dir, in any order, with or without
+** a log, chooses Remove. */
+TEST(CliOptions, RemoveChoosesTheRemoveFlow) {
+  SlashForms forms(false);
+  ParsedOptions o;
+  ASSERT_EQ(parse({"--dir=/a", "--unattended", "--remove"}, &o), 0);
+  EXPECT_EQ(chosen_flow(&o)->run, run_unattended_remove);
+  EXPECT_STREQ(o.value[OPT_DIR], "/a");
+  ASSERT_EQ(parse({"--remove", "--log=x.log", "--unattended", "--dir=/a"}, &o), 0);
+  EXPECT_EQ(chosen_flow(&o)->run, run_unattended_remove);
+  EXPECT_STREQ(o.value[OPT_LOG], "x.log");
+}
+
 TEST(CliOptions, HelpChoosesTheHelpFlow) {
   ParsedOptions o;
   ASSERT_EQ(parse({"--help"}, &o), 0);
@@ -86,6 +99,11 @@ TEST(CliOptions, UsageErrorsNameTheirCause) {
       {{"--help", "--unattended", "--dir=a"}, "--unattended"},
       {{"--unattended", "--dir=a", "/log=x"}, "/log=x"}, /* no '/' forms here */
       {{"--unattended", "--dir=a", "-dir=b"}, "-dir=b"},
+      {{"--remove", "--dir=a"}, "--unattended"},
+      {{"--remove", "--unattended"}, "--dir=PATH"},
+      {{"--remove", "--unattended", "--dir=a", "--libraries=all"}, "--libraries"},
+      {{"--remove", "--unattended", "--dir=a", "--driver=skip"}, "--driver"},
+      {{"--remove=yes", "--unattended", "--dir=a"}, "--remove"},
       {{"--unattended", "--dir=a", "extra"}, "extra"},
   };
   for (const Case &c : cases) {
@@ -108,6 +126,8 @@ TEST(CliOptions, SlashFormsAreTheSameOptionsInAnyLetterCase) {
   EXPECT_STREQ(o.value[OPT_DIR], "C:\\Arduino 1.0");
   EXPECT_STREQ(o.value[OPT_LIBRARIES], "all");
   EXPECT_STREQ(o.value[OPT_LOG], "C:\\l.txt");
+  ASSERT_EQ(parse({"/Remove", "/unattended", "/DIR=C:\\Arduino"}, &o), 0);
+  EXPECT_EQ(chosen_flow(&o)->run, run_unattended_remove);
   /* values keep their case; "--" names do too */
   std::string error;
   EXPECT_EQ(parse({"/unattended", "/dir=a", "/driver=SKIP"}, &o, &error), -1);

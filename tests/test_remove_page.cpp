@@ -79,8 +79,8 @@ TEST(RemovePages, FromTheFolderPageToTheRemovedPage) {
   EXPECT_FALSE(remove_cancel->active());
   ASSERT_TRUE(wait_until(removed_shown, 60)) << remove_error_view->buffer()->text();
   EXPECT_EQ(remove_progress->value(), remove_progress->maximum());
-  EXPECT_NE(std::string(removed_text->label()).find("driver stays installed"), std::string::npos);
-  EXPECT_EQ(std::string(removed_text->label()).find("Kept"), std::string::npos);
+  EXPECT_NE(std::string(removed_view->label()).find("driver stays installed"), std::string::npos);
+  EXPECT_EQ(std::string(removed_view->label()).find("Kept"), std::string::npos);
   EXPECT_TRUE(page_cancel_button[PAGE_REMOVED]->active());
   EXPECT_STREQ(page_cancel_button[PAGE_REMOVED]->label(), "Done");
   EXPECT_TRUE(tree_files(dir) == stock_view()) << "not the stock folder again";
@@ -108,7 +108,7 @@ TEST(RemovePages, AChangedFileIsNamedOnTheRemovedPage) {
   go_to_page(PAGE_REMOVE);
   click_widget(remove_button, false);
   ASSERT_TRUE(wait_until(removed_shown, 60)) << remove_error_view->buffer()->text();
-  std::string text = removed_text->label();
+  std::string text = removed_view->label();
   EXPECT_NE(text.find("Kept"), std::string::npos) << text;
   EXPECT_NE(text.find(example), std::string::npos) << text;
   EXPECT_EQ(read_file(dir + example), "// mine\n");

@@ -26,6 +26,7 @@
 #include "test_ui_pages_support.h"
 #include "payload_releases.h"
 #include "payload_names.h"
+#include "run.h"
 
 namespace {
 
@@ -160,6 +161,86 @@ TEST(Unattended, TakesTheFolderAsAUserWritesIt) {
   fs::current_path(was);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(install_view(tmp / "Arduino IDE/"), stock);
+}
+
+/* ---- Remove --------------------------------------------------------- */
+
+/* What a Remove said: its run, and its log. */
+struct RemoveRun {
+  ProgramRun run;
+  std::string log;
+};
+
+RemoveRun run_remove(const std::string &dir) {
+  TempDir logs;
+  RemoveRun r;
+  r.run = run_program({opt("remove"), opt("unattended"), opt("dir=" + dir), opt("log=" + logs / "log")});
+  r.log = read_file(logs / "log");
+  return r;
+}
+
+/* Installed with every library, then removed from the command line: the
+** stock folder, byte for byte; said on stdout and in the log. */
+TEST(UnattendedRemove, GivesTheStockFolderBack) {
+  TempDir tmp;
+  const std::string dir = tmp / "Arduino/";
+  ASSERT_TRUE(copy_fixture_ide(payload_releases().back(), "stock", dir));
+  std::map<std::string, std::string> stock = tree_files(dir);
+  std::vector<std::string> stock_paths = tree_list(dir);
+  ProgramRun install = run_program({opt("unattended"), opt("dir=" + dir), opt("libraries=all")});
+  ASSERT_EQ(install.status, 0) << install.err;
+  ASSERT_TRUE(is_dir(dir + RECORD_FOLDER));
+  RemoveRun r = run_remove(dir);
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_EQ(r.run.err, "");
+  char said[REMOVE_KEPT_SIZE + 256];
+  remove_kept[0] = '\0';
+  removed_text(said, sizeof said);
+  const std::string first_line = lines_of(said)[0];
+  EXPECT_TRUE(has_line(r.run.out, first_line)) << r.run.out;
+  EXPECT_NE(r.log.find(first_line), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find(" Exit status 0.\n"), std::string::npos) << r.log;
+  EXPECT_TRUE(tree_files(dir) == stock);
+  EXPECT_EQ(tree_list(dir), stock_paths);
+}
+
+/* An example the user edited stays, named on stdout and in the log. */
+TEST(UnattendedRemove, NamesTheFileItKeeps) {
+  TempDir tmp;
+  const std::string dir = tmp / "Arduino/";
+  ASSERT_TRUE(copy_fixture_ide(payload_releases().back(), "stock", dir));
+  std::map<std::string, std::string> stock = tree_files(dir);
+  ASSERT_EQ(run_program({opt("unattended"), opt("dir=" + dir)}).status, 0);
+  std::string example;
+  for (const auto &f : tree_files(dir))
+    if (f.first.find("examples/") != std::string::npos && !stock.count(f.first)) {
+      example = f.first;
+      break;
+    }
+  ASSERT_NE(example, "");
+  write_file(dir + example, "// mine\n");
+  RemoveRun r = run_remove(dir);
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_NE(r.run.out.find(example), std::string::npos) << r.run.out;
+  EXPECT_NE(r.log.find(example), std::string::npos) << r.log;
+  EXPECT_EQ(read_file(dir + example), "// mine\n");
+}
+
+/* A folder never installed: status 1, the cause on stderr and in the log,
+** nothing changed. */
+TEST(UnattendedRemove, AFolderNeverInstalledFails) {
+  TempDir tmp;
+  const std::string dir = tmp / "Arduino/";
+  ASSERT_TRUE(copy_fixture_ide(payload_releases().back(), "stock", dir));
+  std::map<std::string, std::string> stock = tree_files(dir);
+  std::vector<std::string> stock_paths = tree_list(dir);
+  RemoveRun r = run_remove(dir);
+  EXPECT_EQ(r.run.status, 1);
+  EXPECT_NE(r.run.err.find("not installed"), std::string::npos) << r.run.err;
+  EXPECT_NE(r.log.find("not installed"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find(" Exit status 1.\n"), std::string::npos) << r.log;
+  EXPECT_TRUE(tree_files(dir) == stock);
+  EXPECT_EQ(tree_list(dir), stock_paths);
 }
 
 /* ---- runs that fail ----------------------------------------------------- */

@@ -18,23 +18,18 @@
 #include <FL/Fl_Text_Display.H>
 
 #include "install.h"
+#include "run.h"
 #include "ui_int.h"
 
 Fl_Group *remove_page, *removed_page;
 Fl_Button *remove_offer, *remove_back, *remove_button, *remove_cancel;
-Fl_Box *remove_text, *removed_text;
+Fl_Box *remove_text, *removed_view;
 Fl_Progress *remove_progress;
 Fl_Text_Display *remove_error_view;
 int remove_steps, remove_done;
 
 /* Changes made between two draws of the bar. */
 enum { STEPS_PER_TICK = 16, REMOVED_TEXT_SIZE = REMOVE_KEPT_SIZE + 512 };
-
-static const char remove_intro[] =
-    "Remove takes every file Tolvexkit installed out of this Arduino folder and gives back "
-    "the files it replaced, lib/pde.jar and boards.txt among them, as they were before the "
-    "first installation. A file you changed since is kept.\n\n"
-    "The USB serial driver stays installed.";
 
 static char removed_message[REMOVED_TEXT_SIZE];
 
@@ -76,18 +71,6 @@ static void show_remove_failure(const char *text) {
   remove_page->redraw();
 }
 
-static void compose_removed_text(void) {
-  if (!remove_kept[0]) {
-    snprintf(removed_message, sizeof removed_message,
-             "Tolvexkit was removed: the Arduino folder is as it was before the first "
-             "installation.\n\nThe USB serial driver stays installed.");
-    return;
-  }
-  snprintf(removed_message, sizeof removed_message,
-           "Tolvexkit was removed. Kept, because they changed since the installation: %s\n\n"
-           "The USB serial driver stays installed.", remove_kept);
-}
-
 static void end_remove_run(void) {
   remove_end();
   work_running = 0;
@@ -110,8 +93,8 @@ void remove_tick(void *) {
     show_remove_failure(last_error_text);
     return;
   }
-  compose_removed_text();
-  removed_text->label(removed_message);
+  removed_text(removed_message, sizeof removed_message);
+  removed_view->label(removed_message);
   go_to_page(PAGE_REMOVED);
 }
 
@@ -146,11 +129,11 @@ static Fl_Box *make_text_box(int x, int y, int w, int h, const char *text) {
 }
 
 void build_remove_body(void) {
-  remove_text = make_text_box(32, 76, 436, 190, remove_intro);
+  remove_text = make_text_box(32, 76, 436, 190, remove_intro_text);
   remove_error_view = make_failure_view(32, 76, 436, 190);
   remove_progress = new Fl_Progress(32, 272, 436, 25);
   remove_progress->minimum(0);
   remove_progress->hide();
 }
 
-void build_removed_body(void) { removed_text = make_text_box(32, 76, 436, 220, ""); }
+void build_removed_body(void) { removed_view = make_text_box(32, 76, 436, 220, ""); }

@@ -202,7 +202,7 @@ extern Fl_Group *remove_page, *removed_page;
 extern Fl_Button *remove_offer, *remove_back, *remove_button, *remove_cancel;
 /* What Remove does (then the run's message in remove_error_view), the
 ** bar, and the text of the page after it. */
-extern Fl_Box *remove_text, *removed_text;
+extern Fl_Box *remove_text, *removed_view;
 extern Fl_Progress *remove_progress;
 extern Fl_Text_Display *remove_error_view;
 /* The run: its recorded changes, and how many are done. */
