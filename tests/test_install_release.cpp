@@ -478,7 +478,6 @@ TEST_P(WholeInstall, LongestPathIsTheLongestTheRunTouches) {
 
 /* ---- killed runs ------------------------------------------------------ */
 
-#ifndef _WIN32
 /* A whole run as the install page makes it: the lock, the entries, the
 ** end. The index that failed, or -1. */
 int run_all(const std::string &dir) {
@@ -487,6 +486,8 @@ int run_all(const std::string &dir) {
   install_end();
   return failed;
 }
+
+#ifndef _WIN32
 
 /* Runs the release in a child that reports each finished entry on a
 ** pipe; the child is killed after `entries` reports and a delay. */
