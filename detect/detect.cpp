@@ -261,6 +261,35 @@ int criteria_match_in(const char *folder, int index, OpenArchive *open) {
 
 }  // namespace
 
+int criteria_jar_match(int index, const char *jar, const void *data, size_t size) {
+  if (index < 0 || index > PAYLOAD_COUNT - 1 || !data || size == 0) return 0;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t *source = zip_source_buffer_create(data, size, 0, &error);
+  zip_t *archive = source ? zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error)
+                          : nullptr;
+  if (source && !archive) zip_source_free(source);
+  zip_error_fini(&error);
+  const char *text = reinterpret_cast<const char *>(payload_data[index]);
+  char buffer[CRITERIA_BUFFER_SIZE];
+  size_t at = 0;
+  CriteriaLine line;
+  int match = 1;
+  while (match && criteria_next_line(text, payload_size[index], &at, &line)) {
+    if (line.kind != CRITERIA_ZIPFILE && line.kind != CRITERIA_ZIPCKSUM) continue;
+    size_t n = line.length < sizeof buffer - 1 ? line.length : sizeof buffer - 1;
+    memcpy(buffer, line.value, n);
+    buffer[n] = '\0';
+    ZipCksumTest test = {};
+    if (line.kind == CRITERIA_ZIPCKSUM && !zipcksum_parse(buffer, &test)) continue;
+    if (strcmp(buffer, jar) != 0) continue; /* another jar's test */
+    if (!archive) match = 0;
+    else if (line.kind == CRITERIA_ZIPCKSUM && !entry_matches(archive, buffer, &test)) match = 0;
+  }
+  if (archive) zip_discard(archive);
+  return match;
+}
+
 int criteria_match(const char *folder, int index) {
   OpenArchive open = {};
   int match = criteria_match_in(folder, index, &open);

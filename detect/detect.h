@@ -58,6 +58,13 @@ DetectFinding detect_finding(int *criteria, const char **jar);
 ** folder, else 0 (also for an index outside the table). */
 int criteria_match(const char *folder, int index);
 
+/* 1 when every jar test ("zipfile:", "zipcksum:") of the criteria file at
+** payload index that names jar (relative to the folder) passes for the
+** archive of size bytes at data, else 0: the installer checks the jar it
+** read through its own opening of the folder. The detection findings are
+** left as they were. */
+int criteria_jar_match(int index, const char *jar, const void *data, size_t size);
+
 /* The test of a criteria line, chosen by the keyword at its start
 ** ("dir:", "file:", "zipfile:", "zipcksum:"); a line without one is no
 ** test, and passes. */

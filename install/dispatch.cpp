@@ -310,11 +310,17 @@ static bool action_folder(const EntryPlace &p, bool every_library, char *folder)
   return true;
 }
 
-/* Removes the temporary file name from dir when it is a file or link. */
-static void remove_temp(PlatDir *dir, const char *name) {
+/* Removes the temporary file name from dir (folder below the Arduino
+** folder) when it is a file or link; one that an elevated run left where
+** this run cannot remove it becomes a problem of the check. */
+static void remove_temp(PlatDir *dir, const char *folder, const char *name) {
   int kind = plat_entry_kind(dir, name);
-  if (kind != PLAT_ENTRY_ABSENT && kind != PLAT_ENTRY_FOLDER && kind >= 0)
-    plat_remove_entry(dir, name);
+  if (kind == PLAT_ENTRY_ABSENT || kind == PLAT_ENTRY_FOLDER || kind < 0) return;
+  if (plat_remove_entry(dir, name) == PLAT_OK) return;
+  if (plat_entry_admin_owned(dir, name) != 1 && plat_entry_admin_owned(dir, ".") != 1) return;
+  install_cause = INSTALL_CAUSE_ACCESS;
+  set_error("Unable to remove \"%s%s\": " ADMIN_LEFT_TEXT ".", folder, name);
+  install_add_problem();
 }
 
 void remove_leftover_temps(const char *arduino_dir) {
@@ -329,11 +335,11 @@ void remove_leftover_temps(const char *arduino_dir) {
       if (have_dir) plat_dir_close(&dir);
       have_dir = compose_path(dir_path, arduino_dir, folder, "") == 0 &&
                  open_dir_within(dir_path, arduino_dir, false, &dir) == 0;
-      if (have_dir) remove_temp(&dir, TEMP_NAME);
+      if (have_dir) remove_temp(&dir, folder, TEMP_NAME);
     }
     if (!have_dir) continue;
     pending_temp_name(i, temp);
-    remove_temp(&dir, temp);
+    remove_temp(&dir, folder, temp);
   }
   if (have_dir) plat_dir_close(&dir);
 }
@@ -374,8 +380,9 @@ static long long check_target(PlatDir *dir, const EntryPlace &p, const char *fol
   }
   if (plat_entry_kind(dir, temp) == PLAT_ENTRY_FOLDER) {
     install_cause = INSTALL_CAUSE_NOT_FILE;
-    set_error("Unable to write file \"%s%s\": a folder \"%s%s\" stands where its temporary "
-              "file goes.", folder, file, folder, temp);
+    set_error("Unable to %s \"%s%s\": a folder \"%s%s\" stands where its temporary file "
+              "goes.", p.action == ACTION_CLASS ? "open file" : "write file", folder, file, folder,
+              temp);
     install_add_problem();
     return 0;
   }
@@ -386,6 +393,30 @@ static long long check_target(PlatDir *dir, const EntryPlace &p, const char *fol
   return size;
 }
 
+/* The folders of folder (below arduino_dir) that the run makes and no
+** earlier call counted: each takes a block at most. */
+static unsigned count_new_folders(const char *arduino_dir, const char *folder) {
+  static char counted[65536]; /* "\n"-separated, reset with each check */
+  static char counted_for[PATH_SIZE];
+  if (strcmp(counted_for, arduino_dir) != 0 || folder[0] == '\0') {
+    copy_bounded(counted_for, sizeof counted_for, arduino_dir);
+    copy_bounded(counted, sizeof counted, "\n");
+  }
+  unsigned n = 0;
+  char line[PATH_SIZE + 3], prefix[PATH_SIZE], path[PATH_SIZE];
+  for (const char *slash = strchr(folder, '/'); slash; slash = strchr(slash + 1, '/')) {
+    int len = (int)(slash - folder) + 1;
+    snprintf(prefix, sizeof prefix, "%.*s", len, folder);
+    snprintf(line, sizeof line, "\n%s\n", prefix);
+    if (strstr(counted, line)) continue;
+    if (compose_path(path, arduino_dir, prefix, "") != 0 || plat_path_kind(path) != PLAT_ABSENT)
+      continue;
+    n++;
+    append_bounded(counted, sizeof counted, line + 1);
+  }
+  return n;
+}
+
 /* Opens folder (below arduino_dir) into dir; false when it is missing
 ** (counted then as the blocks of its missing folders) or refused (a
 ** problem added). */
@@ -394,13 +425,19 @@ static bool open_target_folder(const char *arduino_dir, const char *folder, Plat
   char path[PATH_SIZE];
   if (compose_path(path, arduino_dir, folder, "") != 0) return false;
   int opened = open_dir_within(path, arduino_dir, false, dir);
+  if (opened == 0 && plat_entry_admin_owned(dir, ".") == 1 && plat_can_replace(dir, ".") != PLAT_OK) {
+    install_cause = INSTALL_CAUSE_ACCESS;
+    set_error("Unable to write in \"%s\": " ADMIN_LEFT_TEXT ".", folder);
+    install_add_problem();
+    plat_dir_close(dir);
+    return false;
+  }
   if (opened == 0) return true;
   if (opened < 0) {
     install_add_problem();
     return false;
   }
-  for (const char *c = folder; *c; c++) /* each folder it makes: a block, at most */
-    if (*c == '/') *needed += block;
+  *needed += block * count_new_folders(arduino_dir, folder);
   return false;
 }
 
@@ -409,6 +446,7 @@ unsigned long long install_check_destinations(const char *arduino_dir, unsigned 
   char last[PATH_SIZE] = "", folder[PATH_SIZE], file[PATH_SIZE], temp[PENDING_TEMP_SIZE];
   PlatDir dir = {-1, "", nullptr};
   bool first = true, have_dir = false, jar_checked = false;
+  count_new_folders(arduino_dir, ""); /* none counted yet */
   for (int i = 0; i < PAYLOAD_COUNT; i++) {
     EntryPlace p = place_entry(i);
     if (!action_folder(p, false, folder)) continue;

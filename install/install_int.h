@@ -58,6 +58,12 @@ int compose_confined(char *path, const char *base, const char *folder, const cha
 ** run is removed at the start of the next. */
 #define TEMP_NAME "tolvexkit.tmp"
 
+/* The reason given for a file or folder an elevated run left that an
+** ordinary user's run cannot change. */
+#define ADMIN_LEFT_TEXT                                                                  \
+  "it was left by a run with administrator rights: run the installer with administrator " \
+  "rights to finish it"
+
 /* The lock file in the Arduino folder while an install runs there. */
 #define LOCK_NAME "tolvexkit.lock"
 
@@ -161,6 +167,12 @@ void remove_leftover_temps(const char *arduino_dir);
 ** twin rounded up, the record's copy of each original, each folder made,
 ** the record's list; the jar is the caller's. */
 unsigned long long install_check_destinations(const char *arduino_dir, unsigned long block);
+
+/* Within a run, the payload index of the criteria file of the release
+** detected (-1 outside a run); release_jar says whether a jar's bytes are
+** still that release's (true outside a run). */
+extern int install_release_criteria;
+bool release_jar(const char *bytes, size_t size);
 
 /* Records the message now in last_error_text as a problem of the check
 ** before the run (run.cpp). */

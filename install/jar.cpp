@@ -225,6 +225,12 @@ static int read_jar(const char *arduino_dir, const char *jar, char **bytes, size
     set_error("Unable to open file \"%s\": Not a zip archive.", jar);
     return -1;
   }
+  if (read == PLAT_OK && !release_jar(*bytes, *size)) { /* swapped since the run began */
+    free(*bytes);
+    set_error("Unable to open file \"%s\": it is no longer the jar of Arduino %s.", jar,
+              version_prefix);
+    return -1;
+  }
   if (read == PLAT_OK) return 0;
   if (read == PLAT_ERR_LINK || read == PLAT_ERR_NOT_FILE)
     set_kind_error("open file", kind, "", jar);

@@ -7,6 +7,7 @@
 ** every entry (place_entry), so the check and the run never disagree.
 */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "core.h"
@@ -112,6 +113,38 @@ static void check_jar_and_space(const char *arduino_dir) {
   plat_dir_close(&dir);
 }
 
+int install_release_criteria = -1;
+
+/* The folder still holds the release detected: the jar, read through the
+** run's own opening of the folder, passes that release's jar tests. A
+** jar that cannot be read is the other checks' to name. */
+static void check_release(const char *arduino_dir) {
+  char folder[LOCATION_VALUE_SIZE], file[LOCATION_VALUE_SIZE], dir_path[PATH_SIZE];
+  if (install_release_criteria < 0 || !jar_place(folder, file)) return;
+  PlatDir dir;
+  compose_path(dir_path, arduino_dir, folder, "");
+  if (open_dir_within(dir_path, arduino_dir, false, &dir) != 0) return;
+  char *bytes = nullptr;
+  size_t size = 0;
+  int read = plat_read_whole(&dir, file, install_confined, &bytes, &size, nullptr, nullptr);
+  plat_dir_close(&dir);
+  if (read != PLAT_OK) return;
+  if (!release_jar(bytes, size)) {
+    set_error("\"%s\" no longer holds the Arduino %s detected: its \"%s%s\" is another "
+              "release's. Choose the folder again.", arduino_dir, version_prefix, folder, file);
+    install_add_problem();
+  }
+  free(bytes);
+}
+
+bool release_jar(const char *bytes, size_t size) {
+  if (install_release_criteria < 0) return true;
+  char folder[LOCATION_VALUE_SIZE], file[LOCATION_VALUE_SIZE], jar[2 * LOCATION_VALUE_SIZE];
+  if (!jar_place(folder, file)) return true;
+  snprintf(jar, sizeof jar, "%s%s", folder, file);
+  return criteria_jar_match(install_release_criteria, jar, bytes, size) == 1;
+}
+
 /* ---- the lock ------------------------------------------------------- */
 
 int take_folder_lock(const char *arduino_dir) {
@@ -119,9 +152,12 @@ int take_folder_lock(const char *arduino_dir) {
   if (hold_base(arduino_dir) != 0 ||
       open_dir_within(arduino_dir, arduino_dir, false, &dir) != 0) {
     set_error("Directory \"%s\" does not exist!", arduino_dir);
+    release_base();
     return -1;
   }
   int locked = plat_lock_folder(&dir, LOCK_NAME, &folder_lock);
+  int kind = locked == PLAT_OK ? PLAT_ENTRY_FILE : plat_entry_kind(&dir, LOCK_NAME);
+  bool admins = locked == PLAT_ERR_SYSTEM && plat_entry_admin_owned(&dir, LOCK_NAME) == 1;
   plat_dir_close(&dir);
   if (locked == PLAT_OK) return 0;
   folder_lock = nullptr;
@@ -129,12 +165,16 @@ int take_folder_lock(const char *arduino_dir) {
     install_cause = INSTALL_CAUSE_BUSY;
     set_error("Another installation is working on \"%s\".", arduino_dir);
   } else if (locked == PLAT_ERR_LINK || locked == PLAT_ERR_NOT_FILE) {
-    set_kind_error("lock", locked == PLAT_ERR_LINK ? PLAT_ENTRY_LINK : PLAT_ENTRY_DEVICE, "",
-                   LOCK_NAME);
+    if (locked == PLAT_ERR_LINK || kind == PLAT_ENTRY_FILE || kind < 0) kind = PLAT_ENTRY_LINK;
+    set_kind_error("lock", kind, "", LOCK_NAME);
+  } else if (admins) {
+    install_cause = INSTALL_CAUSE_ACCESS;
+    set_error("Unable to write file \"%s\": " ADMIN_LEFT_TEXT ".", LOCK_NAME);
   } else {
     const char *why = system_reason();
     set_error("Unable to write file \"%s\"%s", LOCK_NAME, why);
   }
+  release_base();
   return -1;
 }
 
@@ -148,7 +188,10 @@ int install_begin(const char *arduino_dir) {
     install_add_problem();
     return -1;
   }
+  int criteria = -1;
+  install_release_criteria = detect_finding(&criteria, nullptr) == FOUND_RELEASE ? criteria : -1;
   remove_leftover_temps(arduino_dir);
+  check_release(arduino_dir);
   check_lengths(arduino_dir);
   check_jar_and_space(arduino_dir);
   /* The record goes first, so that whatever the run does is in it. */
@@ -170,6 +213,7 @@ void release_folder_lock(void) {
 }
 
 void install_end(void) {
+  install_release_criteria = -1;
   flush_written_folders();
   record_complete();
   end_batch();

@@ -223,6 +223,12 @@ int plat_remove_folder(PlatDir *dir, const char *name);
 ** writable. PLAT_OK or PLAT_ERR_SYSTEM. */
 int plat_can_replace(PlatDir *dir, const char *name);
 
+/* 1 when the entry name of dir ("." for dir itself) belongs to the
+** administrator (root) while this process runs without those rights: what
+** an elevated run left, which an ordinary user's run cannot change; else 0.
+** Always 0 on Windows, where the folder's access rules decide. */
+int plat_entry_admin_owned(PlatDir *dir, const char *name);
+
 /* Bytes free for this user on the disk of dir. */
 int plat_free_space(PlatDir *dir, unsigned long long *bytes);
 

@@ -40,8 +40,12 @@ int plat_file_size(const char *path, long long *size) {
   return 0;
 }
 
+/* Run as root, a read never follows a link at the last component: a user
+** could point one at a file only root may read. */
+static int admin_no_follow(void) { return plat_is_admin() == 1 ? O_NOFOLLOW : 0; }
+
 long plat_read_start(const char *path, char *buf, size_t size) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | admin_no_follow());
   if (fd < 0) return -1;
   struct stat st;
   long total = 0;
@@ -88,7 +92,9 @@ static FILE *stream_of(int fd, const char *mode) {
   return f;
 }
 
-FILE *plat_open_read(const char *path) { return stream_of(open_regular(path, O_RDONLY), "rb"); }
+FILE *plat_open_read(const char *path) {
+  return stream_of(open_regular(path, O_RDONLY | admin_no_follow()), "rb");
+}
 
 FILE *plat_open_append(const char *path, int no_follow) {
   int flags = O_WRONLY | O_APPEND | O_CREAT | (no_follow ? O_NOFOLLOW : 0);

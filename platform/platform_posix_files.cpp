@@ -314,6 +314,12 @@ int plat_free_space(PlatDir *dir, unsigned long long *bytes) {
   return PLAT_OK;
 }
 
+int plat_entry_admin_owned(PlatDir *dir, const char *name) {
+  struct stat st;
+  if (plat_effective_uid() == 0 || fstatat(dir->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return st.st_uid == 0 ? 1 : 0;
+}
+
 int plat_block_size(PlatDir *dir, unsigned long *bytes) {
   struct statvfs st;
   if (fstatvfs(dir->fd, &st) != 0) return fail_system();

@@ -124,14 +124,26 @@ int plat_file_size(const char *path, long long *size) {
 
 /* Opening a named pipe or a device does not wait; only a disk file is
 ** read. */
+/* Run as administrator, a read never follows a reparse point at the last
+** component: a user could point one at a file only administrators read. */
+static bool admin_refuses(const wchar_t *wide) {
+  if (plat_is_admin() != 1) return false;
+  DWORD attributes = GetFileAttributesW(wide);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 long plat_read_start(const char *path, char *buf, size_t size) {
   WidePath wide;
   if (!widen_path(path, &wide)) return -1;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL | (plat_is_admin() == 1 ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE h = CreateFileW(wide.text, GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+                         OPEN_EXISTING, flags, NULL);
   if (h == INVALID_HANDLE_VALUE) return -1;
-  long total = GetFileType(h) == FILE_TYPE_DISK ? 0 : -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool link = GetFileInformationByHandle(h, &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  long total = GetFileType(h) == FILE_TYPE_DISK && !link ? 0 : -1;
   while (total >= 0 && (size_t)total < size) {
     DWORD want = (DWORD)(size - (size_t)total > 65536 ? 65536 : size - (size_t)total), got = 0;
     if (!ReadFile(h, buf + total, want, &got, NULL)) total = -1;
@@ -151,7 +163,7 @@ int plat_replace_file(const char *from, const char *to) {
 
 FILE *plat_open_read(const char *path) {
   WidePath wide;
-  if (!widen_path(path, &wide)) return NULL;
+  if (!widen_path(path, &wide) || admin_refuses(wide.text)) return NULL;
   return _wfopen(wide.text, L"rb");
 }
 
@@ -852,6 +864,8 @@ int plat_free_space(PlatDir *dir, unsigned long long *bytes) {
   *bytes = available.QuadPart;
   return PLAT_OK;
 }
+
+int plat_entry_admin_owned(PlatDir *, const char *) { return 0; }
 
 int plat_block_size(PlatDir *dir, unsigned long *bytes) {
   wchar_t wide[PLAT_DIR_PATH_SIZE], volume[PLAT_DIR_PATH_SIZE];

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "core.h"
 #include "detect.h"
+#include "platform.h"
 #include "payload_releases.h"
 #include "test_detect_helpers.h"
 
@@ -521,6 +523,34 @@ TEST(ClassifyFolder, MarksThatAreNoRegularFileAreAbsentAndNeverWaitedFor) {
   classify_folder(other.c_str(), &facts);
   EXPECT_EQ(facts.kind, FOLDER_OTHER_RELEASE);
   EXPECT_STREQ(facts.release_line, "");
+}
+
+/* Run as root, revisions.txt (and every file detection reads) is never
+** read through a link: a user's link to a root-only file shows nothing of
+** it. As an ordinary user the link is read as before. */
+TEST(ClassifyFolder, RunAsRootNoReadFollowsALink) {
+  SKIP_ON_WINDOWS("POSIX links and root");
+#ifndef _WIN32
+  if (!plat_is_admin()) GTEST_SKIP() << "needs root";
+  std::string dir = make_ide("1.0-rc2", "wrong-cksum");
+  std::string secret = fresh_path("secret") + "/secret.txt";
+  fs::create_directories(fs::path(secret).parent_path());
+  ASSERT_TRUE(write_text(secret, "ROOT ONLY 0600\n"));
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(dir + "revisions.txt");
+  fs::create_symlink(secret, dir + "revisions.txt");
+  detect_version(dir.c_str());
+  FolderFacts facts;
+  classify_folder(dir.c_str(), &facts);
+  EXPECT_EQ(facts.kind, FOLDER_OTHER_RELEASE);
+  EXPECT_STREQ(facts.release_line, "");
+  unsigned (*saved)(void) = plat_effective_uid;
+  plat_effective_uid = [] { return 1000u; };
+  detect_version(dir.c_str());
+  classify_folder(dir.c_str(), &facts);
+  plat_effective_uid = saved;
+  EXPECT_STREQ(facts.release_line, "ROOT ONLY 0600");
+#endif
 }
 
 /* A FIFO where a tested file or the jar goes is no file: detection says

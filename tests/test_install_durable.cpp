@@ -236,11 +236,12 @@ struct XfsDisk {
   std::string image, mnt;
   bool mounted = false;
   /* "" when ready, else why the test cannot run here. */
-  std::string make(const std::string &folder) {
+  std::string make(const std::string &folder, const std::string &mount_at = "") {
     if (geteuid() != 0) return "mounting a loop device needs root";
     if (!can_run("mkfs.xfs -V") || !can_run("xfs_io -V")) return "xfsprogs is not installed";
     image = folder + "xfs.img";
-    mnt = folder + "mnt/";
+    mnt = mount_at.empty() ? folder + "mnt/" : mount_at;
+    make_dirs(folder);
     make_dirs(mnt);
     if (support::run_command("truncate -s 320M " + support::quote_arg(image) +
                              " && mkfs.xfs -q -m reflink=0 " + support::quote_arg(image) +
@@ -317,6 +318,49 @@ TEST(PowerCut, XfsShutDownRightAfterTheRunKeepsEveryFile) {
     EXPECT_EQ(g->second.size(), w.second.size()) << w.first;
     EXPECT_TRUE(g->second == w.second) << "changed: " << w.first;
   }
+#endif
+}
+
+/* The optional libraries' folder on a disk of its own, mounted inside the
+** Arduino folder: after the run both disks are shut down as by a power
+** cut, and every file on each is whole. */
+TEST(PowerCut, ASecondDiskInsideTheFolderIsFlushedToo) {
+  SKIP_ON_WINDOWS("XFS loop devices");
+#ifndef _WIN32
+  TempDir tmp;
+  XfsDisk outer, inner;
+  std::string why = outer.make(tmp / "outer/");
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::map<std::string, std::string> want = reference_install("1.0-rc1", tmp / "reference/");
+  std::string dir = outer.mnt + "Arduino/";
+  prepare("1.0-rc1", dir);
+  fs::rename(dir + "libraries", dir + "libraries.stock");
+  why = inner.make(tmp / "inner/", dir + "libraries/");
+  if (!why.empty()) GTEST_SKIP() << why;
+  fs::copy(dir + "libraries.stock", dir + "libraries", fs::copy_options::recursive);
+  fs::remove_all(dir + "libraries.stock");
+  ASSERT_EQ(support::run_command("sync"), 0);
+  std::string out;
+  int status = run_install(dir, "", &out);
+  bool cut = inner.cut() && outer.cut();
+  inner.unmount();
+  outer.unmount();
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_TRUE(cut) << "xfs_io could not shut the file systems down";
+  ASSERT_TRUE(outer.mount());
+  ASSERT_TRUE(inner.mount());
+  std::map<std::string, std::string> got = install_view(dir);
+  int lost = 0, on_inner = 0;
+  for (const auto &w : want) {
+    if (w.first.rfind("libraries/", 0) == 0 && w.first.back() != '/') on_inner++;
+    auto g = got.find(w.first);
+    if (g == got.end() || g->second != w.second) lost++;
+    EXPECT_TRUE(g != got.end() && g->second == w.second) << "lost or changed: " << w.first;
+  }
+  EXPECT_GT(on_inner, 10) << "the inner disk holds the libraries";
+  EXPECT_EQ(lost, 0);
+  inner.unmount();
+  outer.unmount();
 #endif
 }
 
@@ -514,6 +558,7 @@ TEST(NothingBlocks, AFifoIsNamedNotOpened) {
        "not a regular file."},
       {"lib/pde.jar",
        "Unable to open file \"lib/pde.jar\": it is a named pipe (FIFO), not a regular file."},
+      {LOCK_NAME, "Unable to lock \"" LOCK_NAME "\": it is a named pipe (FIFO), not a regular file."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.place);
@@ -594,6 +639,49 @@ TEST(PreCheck, AJarHeldOpenIsNamedAndNothingIsWritten) {
   for (int i = 0; i < PAYLOAD_COUNT; i++) ASSERT_EQ(install_entry(dir.c_str(), i), 0) << last_error_text;
   install_end();
   EXPECT_TRUE(install_view(dir) == want);
+#endif
+}
+
+/* ---- the release detected ---------------------------------------------- */
+
+/* Another release's jar put in place of the detected one: before the run
+** begins the check refuses the folder and writes nothing; once the run
+** has begun, the jar is refused when it is read for patching and stays
+** as it is. */
+TEST(ReleaseCheck, AnotherReleasesJarSwappedInIsNeverPatched) {
+  TempDir tmp;
+  std::string other = tmp / "other/";
+  ASSERT_TRUE(copy_fixture_ide("1.0-rc2", "wrong-cksum", other));
+  const std::string foreign = read_file(other + "lib/pde.jar");
+  std::string dir = tmp / "Arduino/";
+  prepare("1.0-rc2", dir);
+  ASSERT_EQ(detect_version(dir.c_str()), 1);
+  write_file(dir + "lib/pde.jar", foreign);
+  std::vector<std::string> listed = tree_list(dir);
+  EXPECT_EQ(install_begin(dir.c_str()), -1);
+  EXPECT_EQ(std::string(last_error_text),
+            "\"" + dir + "\" no longer holds the Arduino 1.0-rc2 detected: its \"lib/pde.jar\" is "
+            "another release's. Choose the folder again.");
+  EXPECT_EQ(tree_list(dir), listed);
+#ifndef _WIN32
+  std::string d2 = tmp / "Arduino2/";
+  prepare("1.0-rc2", d2);
+  int to = -1, from = -1;
+  pid_t pid = start_install(d2, "--pause-after", "0", &to, &from);
+  ASSERT_GT(pid, 0);
+  std::string seen;
+  ASSERT_TRUE(wait_for_text(from, "paused", &seen)) << seen;
+  write_file(d2 + "lib/pde.jar", foreign);
+  ASSERT_EQ(write(to, "go\n", 3), 3);
+  close(to);
+  wait_for_text(from, "\n\n", &seen); /* to the end of its output */
+  close(from);
+  waitpid(pid, nullptr, 0);
+  EXPECT_NE(seen.find("Unable to open file \"lib/pde.jar\": it is no longer the jar of Arduino "
+                      "1.0-rc2."),
+            std::string::npos)
+      << seen;
+  EXPECT_TRUE(read_file(d2 + "lib/pde.jar") == foreign) << "the other release's jar was patched";
 #endif
 }
 
@@ -783,6 +871,43 @@ TEST_F(Confined, SwapsOfTheFolderOrTheJarsFolderForALinkNeverReachOutside) {
       EXPECT_NE(seen.find("\"lib\" is a link"), std::string::npos) << "[" << seen << "]";
     }
   }
+}
+
+/* A run as root killed half way leaves files and folders of root's in
+** the user's folder: the user's own run then says so and what to do,
+** writes nothing, and a run as root finishes the install. */
+TEST_F(Confined, AKilledElevatedRunIsFinishedWithAdministratorRights) {
+  if (!can_run("setpriv --version")) GTEST_SKIP() << "no setpriv";
+  ASSERT_EQ(chmod(tmp.path.c_str(), 0755), 0);
+  ASSERT_EQ(support::run_command("chown -R nobody " + support::quote_arg(dir)), 0);
+  int to = -1, from = -1;
+  pid_t pid = start_install(dir, "--pause-after", std::to_string(PAYLOAD_COUNT / 2), &to, &from);
+  ASSERT_GT(pid, 0);
+  std::string seen;
+  ASSERT_TRUE(wait_for_text(from, "paused", &seen)) << seen;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(to);
+  close(from);
+  std::vector<std::string> listed = tree_list(dir);
+  std::string out;
+  const std::string as_user = "ASAN_OPTIONS=detect_leaks=0 setpriv --reuid=nobody --regid=nogroup "
+                              "--clear-groups ";
+  EXPECT_EQ(run_install(dir, "", &out, as_user), 1) << out;
+  EXPECT_NE(out.find(ADMIN_LEFT_TEXT), std::string::npos) << out;
+  EXPECT_EQ(tree_list(dir), listed) << "the user's run wrote";
+  EXPECT_EQ(run_install(dir, "", &out), 0) << out;
+}
+
+/* What stands in the run's way is named: a folder where a temporary file
+** goes (by the check, before anything is written). */
+TEST_F(Confined, AFolderAtATemporaryNameIsNamed) {
+  make_dirs(dir + "lib/" TEMP_NAME "/");
+  std::vector<std::string> listed = tree_list(dir);
+  EXPECT_EQ(run(), -2);
+  EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\": a folder \"lib/" TEMP_NAME
+                                "\" stands where its temporary file goes.");
+  EXPECT_EQ(tree_list(dir), listed);
 }
 
 /* As an ordinary user, a hardware/ folder linked elsewhere installs as

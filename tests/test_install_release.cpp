@@ -782,6 +782,7 @@ TEST_P(FullDisk, EveryRunThePreCheckLetsStartFits) {
   }
   EXPECT_GE(refused, 1);
   EXPECT_GE(started, 1);
+  RecordProperty("needed_kb", (int)needed_kb);
 }
 
 TEST_P(FullDisk, JarPatchOnAFullDiskLeavesTheJar) {
