@@ -33,14 +33,14 @@ target_compile_definitions(install_test_support PRIVATE
   FIXTURE_JAR="${_install_fixture}/ide.jar" FIXTURE_IDES="${TOLVEX_FIXTURE_IDES}")
 add_dependencies(install_test_support install_fixture_jar fixture_ides)
 
-# test_install_<area>(<area> <payload library>)
+# test_install_<area>(<area> <payload library> [gtest_discover_tests options])
 function(tolvex_install_test area payload)
   add_executable(test_install_${area} ${CMAKE_CURRENT_LIST_DIR}/test_install_${area}.cpp)
   target_link_libraries(test_install_${area} PRIVATE install_test_support ${payload}
     GTest::gtest_main)
   target_compile_definitions(test_install_${area} PRIVATE
     FIXTURE_JAR="${_install_fixture}/ide.jar")
-  tolvex_discover_tests(test_install_${area})
+  tolvex_discover_tests(test_install_${area} ${ARGN})
 endfunction()
 
 tolvex_install_test(writer tolvex_install_fixture_payload)
@@ -55,7 +55,9 @@ tolvex_install_test(remove tolvex_payload)
 # run from outside: system-call traces, power cuts, two installers.
 add_executable(install_run ${CMAKE_CURRENT_LIST_DIR}/install_run.cpp)
 target_link_libraries(install_run PRIVATE tolvex_install tolvex_payload)
-tolvex_install_test(durable tolvex_payload)
+# One at a time: its power cuts mount loop devices, which runs at once
+# may take from each other.
+tolvex_install_test(durable tolvex_payload PROPERTIES RESOURCE_LOCK loop_devices)
 target_compile_definitions(test_install_durable PRIVATE INSTALL_RUN="$<TARGET_FILE:install_run>")
 add_dependencies(test_install_durable install_run)
 if(WIN32)
