@@ -122,8 +122,8 @@ TEST_F(Jar, PatchedJarStillRunsInTheJdk) {
   EXPECT_EQ(out, "open fixture\n");
 }
 
-/* Each broken jar fails, with libzip's reason, before anything is written
-** and stays as it was. */
+/* Each broken jar fails, with libzip's reason (its wording is libzip's),
+** before anything is written, and stays as it was. */
 TEST_F(Jar, BrokenJarsFailAndStayAsTheyWere) {
   std::string jdk_jar = read_file(jar);
   struct {
@@ -138,8 +138,8 @@ TEST_F(Jar, BrokenJarsFailAndStayAsTheyWere) {
     write_file(jar, c.bytes);
     set_error("%s", "stale message");
     EXPECT_EQ(patch_jar(arduino.c_str(), base, "processing/app/Base.class"), -1) << c.what;
-    EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\": Not a zip archive.")
-        << c.what;
+    EXPECT_EQ(archive_reason_hidden(last_error_text), "Unable to open file \"lib/pde.jar\": <reason>.")
+        << c.what << ": " << last_error_text;
     EXPECT_EQ(read_file(jar), c.bytes) << c.what;
     EXPECT_EQ(tree_list(arduino + "lib/"), std::vector<std::string>{"pde.jar"}) << c.what;
   }
@@ -181,7 +181,8 @@ TEST_F(Jar, AnArchiveWhoseEntriesShareOneBodyIsRefused) {
   ASSERT_NE(unchecked, nullptr) << "the archive must open without the check";
   EXPECT_EQ(zip_get_num_entries(unchecked, 0), 200);
   zip_discard(unchecked);
-  EXPECT_STREQ(last_error_text, "Unable to open file \"lib/pde.jar\": Not a zip archive.");
+  EXPECT_EQ(archive_reason_hidden(last_error_text), "Unable to open file \"lib/pde.jar\": <reason>.")
+      << last_error_text;
   EXPECT_EQ(write_jar_changes(), 0);
   EXPECT_EQ(read_file(jar), swapped);
   EXPECT_EQ(tree_list(arduino + "lib/"), std::vector<std::string>{"pde.jar"});

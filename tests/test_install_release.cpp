@@ -327,7 +327,7 @@ const Fault kFaults[] = {
        write_file(d + "lib/pde.jar", jar.substr(0, jar.size() / 2));
      },
      "/WINDOWS/",
-     [](const std::string &) { return text("Unable to open file \"lib/pde.jar\": Not a zip archive."); }},
+     [](const std::string &) { return text("Unable to open file \"lib/pde.jar\": <reason>."); }},
     {"a missing jar", [](const std::string &d) { remove((d + "lib/pde.jar").c_str()); },
      "/WINDOWS/", [](const std::string &) { return text("Unable to open file \"lib/pde.jar\"."); }},
     {"a board list that cannot be replaced",
@@ -369,7 +369,7 @@ TEST_P(WholeInstall, FaultsStopTheRunAndLeaveJarAndBoardListWhole) {
     ASSERT_GE(failed, 0) << "the run did not stop";
     std::string name = payload_name[failed];
     EXPECT_NE(name.find(f.failing), std::string::npos) << name;
-    EXPECT_EQ(std::string(last_error_text), f.message(d));
+    EXPECT_EQ(archive_reason_hidden(last_error_text), f.message(d)) << last_error_text;
     if (std::string(f.failing) == "/WINDOWS/") {
       /* a broken jar is left exactly as it was */
       EXPECT_EQ(exists(d + "lib/pde.jar"), jar_there);

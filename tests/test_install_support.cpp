@@ -246,6 +246,17 @@ std::map<std::string, std::string> install_view(const std::string &dir) {
   return view;
 }
 
+std::string archive_reason_hidden(const std::string &message) {
+  const std::string head = "Unable to open file \"";
+  if (message.compare(0, head.size(), head) != 0) return message;
+  size_t reason = message.find("\": ", head.size());
+  if (reason == std::string::npos) return message;
+  reason += 3;
+  /* a reason of at least one character, then the closing full stop */
+  if (message.size() < reason + 2 || message.back() != '.') return message;
+  return message.substr(0, reason) + "<reason>.";
+}
+
 std::string system_reason_text(unsigned long code) {
   char text[256];
   plat_error_text(code, text, sizeof text);

@@ -84,6 +84,12 @@ std::map<std::string, std::string> install_view(const std::string &dir);
 /* ": " and the system's text for an error code of the platform layer, as
 ** the installer's messages end in it ("." when the system has none). */
 std::string system_reason_text(unsigned long code);
+/* A message naming a file and the reason libzip gives for refusing it as
+** an archive ("Unable to open file \"lib/pde.jar\": <its reason>."), with
+** that reason replaced by "<reason>": the wording is libzip's and changes
+** between its releases. Any other message comes back as it is. */
+std::string archive_reason_hidden(const std::string &message);
+
 /* The code for a name that is taken, as when a folder stands where a new
 ** file is made (Windows' ERROR_FILE_EXISTS, which the POSIX stand-in
 ** reports for EEXIST). */
