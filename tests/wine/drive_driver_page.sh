@@ -20,9 +20,19 @@ fail() { echo "drive_driver_page: $*" >&2; exit 90; }
 . "$(dirname "$0")/../../ui/wizard_path.sh"
 
 welcome=$(header)
-click $WIZARD_NEXT 2       # welcome: Next; the driver check runs
+click $WIZARD_NEXT 0       # welcome: Next; the driver check runs
+wait_for_change "$welcome" "Next on the welcome page did not show the driver page"
+# The check's outcome is drawn below the header: wait until it stops
+# changing, so that the picture and the next click find the outcome.
+body() { import -window root -crop "${WIDTH}x$((HEIGHT - 60))+$X+$((Y + 60))" +repage rgb:- | md5sum; }
+outcome=$(body)
+for _ in $(seq 600); do
+  sleep 0.1
+  now=$(body)
+  [ "$now" = "$outcome" ] && break
+  outcome=$now
+done
 driver=$(header)
-[ "$driver" != "$welcome" ] || fail "Next on the welcome page did not show the driver page"
 [ -n "${SHOT:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
 # colours <x> <y> <w> <h>: how many colours that part of the window has.
 colours() { import -window root -crop "$3x$4+$((X + $1))+$((Y + $2))" +repage -format %k info:; }
@@ -39,7 +49,7 @@ if [ -n "${OUTCOME:-}" ]; then
     *) fail "OUTCOME=$OUTCOME: not installed, install, builtin or refused" ;;
   esac
 fi
-click $WIZARD_NEXT 3       # driver: Next
-[ "$(header)" != "$driver" ] || fail "the driver page did not go on"
+click $WIZARD_NEXT 0       # driver: Next
+wait_for_change "$driver" "the driver page did not go on"
 click $WIZARD_CANCEL 0     # folder: Cancel
 wait_for_end Cancel

@@ -26,6 +26,19 @@ region() { import -window root -crop "${3}x${4}+$((X + $1))+$((Y + $2))" +repage
 header() { region 0 0 400 60; }
 shot() { [ -n "${SHOTS:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOTS/$1"; }
 
+# wait_for_change <digest> <what> [command]: waits until the command's
+# digest of the window (default header, which the driver defines) differs
+# from the one given, as the page after a click is drawn; else, after a
+# minute, fails with "<what>".
+wait_for_change() {
+  for _ in $(seq 600); do
+    [ "$(${3:-header})" != "$1" ] && return 0
+    kill -0 "$app" 2>/dev/null || fail "the program ended: $2"
+    sleep 0.1
+  done
+  fail "$2"
+}
+
 # After the click that ends the program: waits up to 10 s for it to end,
 # else fails with "<what> did not end the program"; then its status.
 wait_for_end() {
