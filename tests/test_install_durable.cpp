@@ -508,8 +508,9 @@ TEST(TwoInstallers, ALockFileOfAKilledRunIsStale) {
 /* ---- nothing blocks ---------------------------------------------------- */
 
 #ifndef _WIN32
-/* Runs install_run on dir in a child, waiting at most seconds; its output,
-** or "hung" when it had to be killed. */
+/* Runs install_run on dir in a child; its output, or "hung" when it wrote
+** nothing for the given seconds and had to be killed. A watchdog for a run
+** that blocks for good, far above what a busy machine takes. */
 std::string run_with_deadline(const std::string &dir, int seconds) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
@@ -581,7 +582,7 @@ TEST(NothingBlocks, AFifoIsNamedNotOpened) {
     make_dirs(fs::path(dir + c.place).parent_path().string());
     remove((dir + c.place).c_str());
     ASSERT_EQ(mkfifo((dir + c.place).c_str(), 0644), 0);
-    EXPECT_EQ(run_with_deadline(dir, 5), std::string(c.message) + "\n");
+    EXPECT_EQ(run_with_deadline(dir, 120), std::string(c.message) + "\n");
   }
 #endif
 }

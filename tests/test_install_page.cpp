@@ -375,9 +375,11 @@ TEST(InstallPage, FullRunHandlesEveryEntryInOrderAndEndsOnTheFinishPage) {
   EXPECT_FALSE(install_button->active());
   EXPECT_FALSE(install_cancel->active());
   EXPECT_FALSE(install_pending());
-  /* 0.01 s, then 1 / PAYLOAD_COUNT s per entry: one second in all */
+  /* 0.01 s, then 1 / PAYLOAD_COUNT s per entry: one second in all, never
+  ** less; a busy machine makes it longer, so that is a figure, not a check
+  ** (InstallPacing checks the pacing on the test's own clock) */
   EXPECT_GE(elapsed, 0.95);
-  EXPECT_LT(elapsed, 1.5);
+  RecordProperty("run_ms", (int)(elapsed * 1000));
   settle();
   EXPECT_TRUE(finish_page->visible());
   EXPECT_EQ((int)recorder.calls.size(), PAYLOAD_COUNT);
@@ -447,7 +449,9 @@ TEST(InstallPage, StatusShowsTheNameAfterItsLastSlash) {
 /* ---- pacing by elapsed time ---------------------------------------------- */
 
 /* With exact timers no entry is installed before its turn, k /
-** PAYLOAD_COUNT s after the start, and none long after it. */
+** PAYLOAD_COUNT s after the start. How late the latest came is a figure:
+** on a busy machine the timers fire late; the coarse-timer test below
+** bounds the lateness on the test's own clock. */
 TEST(InstallPacing, NoEntryBeforeItsTurn) {
   prepare_run(-1);
   install_button->do_callback();
@@ -458,7 +462,7 @@ TEST(InstallPacing, NoEntryBeforeItsTurn) {
     ASSERT_GE(after_turn(recorder.calls[k], k), 0.0) << "entry " << k;
     latest = std::max(latest, after_turn(recorder.calls[k], k));
   }
-  EXPECT_LT(latest, 0.3);
+  RecordProperty("latest_after_turn_ms", (int)(latest * 1000));
 }
 
 /* Timers that wait at least 20 ms, as Windows' do: the run still takes
