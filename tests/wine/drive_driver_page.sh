@@ -19,37 +19,39 @@ fail() { echo "drive_driver_page: $*" >&2; exit 90; }
 # shellcheck source=../../ui/wizard_path.sh
 . "$(dirname "$0")/../../ui/wizard_path.sh"
 
-welcome=$(header)
-click $WIZARD_NEXT 0       # welcome: Next; the driver check runs
-wait_for_change "$welcome" "Next on the welcome page did not show the driver page"
-# The check's outcome is drawn below the header: wait until it stops
-# changing, so that the picture and the next click find the outcome.
-body() { import -window root -crop "${WIDTH}x$((HEIGHT - 60))+$X+$((Y + 60))" +repage rgb:- | md5sum; }
-outcome=$(body)
-for _ in $(seq 600); do
-  sleep 0.1
-  now=$(body)
-  [ "$now" = "$outcome" ] && break
-  outcome=$now
-done
-driver=$(header)
-[ -n "${SHOT:-}" ] && import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
+# welcome: Next; the driver check runs
+until_change "Next on the welcome page did not show the driver page" click $WIZARD_NEXT
+if [ -n "${SHOT:-}" ]; then
+  wait_for_still
+  import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$SHOT"
+fi
 # colours <x> <y> <w> <h>: how many colours that part of the window has.
 colours() { import -window root -crop "$3x$4+$((X + $1))+$((Y + $2))" +repage -format %k info:; }
-if [ -n "${OUTCOME:-}" ]; then
+# shown: whether the page shows the buttons of the OUTCOME named, once its
+# check has ended; the last look is in $update and $skip.
+shown() {
   update=$(colours 30 260 120 26)
   skip=$(colours 320 260 150 26)
   case "$OUTCOME" in
-    installed) [ "$update" -gt 1 ] && [ "$skip" = 1 ] ||
-      fail "the driver page does not show the installed outcome (Update Driver $update colours, Skip $skip)" ;;
-    install) [ "$skip" -gt 1 ] && [ "$update" = 1 ] ||
-      fail "the driver page does not offer the installation (Skip $skip colours, Update Driver $update)" ;;
-    builtin|refused) [ "$skip" = 1 ] && [ "$update" = 1 ] ||
-      fail "the driver page shows a button its $OUTCOME outcome has none of (Skip $skip colours, Update Driver $update)" ;;
+    installed) [ "$update" -gt 1 ] && [ "$skip" = 1 ] ;;
+    install) [ "$skip" -gt 1 ] && [ "$update" = 1 ] ;;
+    builtin|refused) [ "$skip" = 1 ] && [ "$update" = 1 ] ;;
     *) fail "OUTCOME=$OUTCOME: not installed, install, builtin or refused" ;;
   esac
+}
+if [ -n "${OUTCOME:-}" ]; then
+  for _ in $(seq 600); do
+    shown && break
+    kill -0 "$app" 2>/dev/null || fail "the program ended on the driver page"
+    sleep 0.1
+  done
+  shown || case "$OUTCOME" in
+    installed) fail "the driver page does not show the installed outcome (Update Driver $update colours, Skip $skip)" ;;
+    install) fail "the driver page does not offer the installation (Skip $skip colours, Update Driver $update)" ;;
+    *) fail "the driver page shows a button its $OUTCOME outcome has none of (Skip $skip colours, Update Driver $update)" ;;
+  esac
 fi
-click $WIZARD_NEXT 0       # driver: Next
-wait_for_change "$driver" "the driver page did not go on"
-click $WIZARD_CANCEL 0     # folder: Cancel
+# driver: Next, once the check has let it
+until_change "the driver page did not go on" click $WIZARD_NEXT
+click $WIZARD_CANCEL       # folder: Cancel
 wait_for_end Cancel

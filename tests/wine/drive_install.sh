@@ -31,14 +31,12 @@ for page in $WIZARD_PAGES; do
   wizard_arrive "$page"
   if [ "$page" = folder ]; then shot folder.png; fi
   [ "$page" = install ] && break
-  before=$(header)
-  wizard_leave "$page"
-  [ "$(header)" != "$before" ] || fail "leaving the $page page did nothing"
+  until_change "leaving the $page page did nothing" wizard_leave "$page"
 done
 install=$(header)
 shot install.png
 start=$(date +%s.%N)
-click $WIZARD_NEXT 0   # Install
+click $WIZARD_NEXT     # Install
 finished=""
 for _ in $(seq 600); do
   if [ "$(header)" != "$install" ]; then finished=$(date +%s.%N); break; fi
@@ -46,7 +44,6 @@ for _ in $(seq 600); do
 done
 [ -n "$finished" ] || fail "the finish page did not appear"
 echo "install-seconds $(echo "$finished - $start" | bc -l)"
-sleep 0.5
 shot finish.png
-click $WIZARD_CANCEL 0     # finish: Done
+click $WIZARD_CANCEL       # finish: Done
 wait_for_end Done

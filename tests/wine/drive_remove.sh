@@ -19,23 +19,18 @@ fail() { echo "drive_remove: $*" >&2; exit 90; }
 for page in $WIZARD_PAGES; do
   wizard_arrive "$page"
   [ "$page" = install ] && break
-  before=$(header)
-  wizard_leave "$page"
-  [ "$(header)" != "$before" ] || fail "leaving the $page page did nothing"
+  until_change "leaving the $page page did nothing" wizard_leave "$page"
 done
-install=$(header)
-click $WIZARD_REMOVE_OFFER 1
+until_change "Remove beside Install did not show the Remove page" click $WIZARD_REMOVE_OFFER
 remove=$(header)
-[ "$remove" != "$install" ] || fail "Remove beside Install did not show the Remove page"
 shot remove.png
-click $WIZARD_NEXT 0   # Remove
+click $WIZARD_NEXT     # Remove
 removed=""
 for _ in $(seq 600); do
   if [ "$(header)" != "$remove" ]; then removed=1; break; fi
   kill -0 "$app" 2>/dev/null || fail "the program ended during the Remove"
 done
 [ -n "$removed" ] || fail "the page after Remove did not appear"
-sleep 0.5
 shot removed.png
-click $WIZARD_CANCEL 0     # Done
+click $WIZARD_CANCEL       # Done
 wait_for_end Done
