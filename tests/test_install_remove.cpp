@@ -227,8 +227,12 @@ TEST_P(Remove, ADamagedRecordIsSaidToBeSoAndNothingChanges) {
   ASSERT_EQ(install_run(dir), -1) << last_error_text;
   const std::string list = dir + RECORD_FOLDER RECORD_LIST;
   const std::string good = read_file(list);
+  /* half of it, ending inside a line: the jar's bytes, and so its line,
+  ** differ from run to run, and a cut after a line end is a sound list */
+  size_t half = good.size() / 2;
+  if (good[half - 1] == '\n') half++;
   const std::string cases[] = {
-      good.substr(0, good.size() / 2),                    /* cut short */
+      good.substr(0, half),                               /* cut short */
       "Tolvexkit record 9\n",                             /* another format */
       good + "file absent 3:1 - ../outside.txt\n",        /* a path leaving the folder */
       good + "file 3:1 absent - lib/x\n",                 /* an original without its copy */
