@@ -8,6 +8,7 @@
 ** again. A file the user changed is named there; a damaged record stops
 ** on the Remove page with its message and Remove active.
 */
+#include <stdlib.h>
 #include <string.h>
 
 #include <map>
@@ -36,6 +37,15 @@ std::string installed_ide(const std::string &dir) {
     }
   install_end();
   return "";
+}
+
+/* What the Remove page's failure area holds; the buffer hands out a copy
+** the caller frees. */
+std::string remove_error_shown() {
+  char *text = remove_error_view->buffer()->text();
+  std::string shown = text;
+  free(text);
+  return shown;
 }
 
 std::map<std::string, std::string> stock_view(void) {
@@ -77,7 +87,7 @@ TEST(RemovePages, FromTheFolderPageToTheRemovedPage) {
   click_widget(remove_button, false);
   EXPECT_FALSE(remove_button->active());
   EXPECT_FALSE(remove_cancel->active());
-  ASSERT_TRUE(wait_until(removed_shown, 60)) << remove_error_view->buffer()->text();
+  ASSERT_TRUE(wait_until(removed_shown, 60)) << remove_error_shown();
   EXPECT_EQ(remove_progress->value(), remove_progress->maximum());
   EXPECT_NE(std::string(removed_view->label()).find("driver stays installed"), std::string::npos);
   EXPECT_EQ(std::string(removed_view->label()).find("Kept"), std::string::npos);
@@ -107,7 +117,7 @@ TEST(RemovePages, AChangedFileIsNamedOnTheRemovedPage) {
   choose(dir);
   go_to_page(PAGE_REMOVE);
   click_widget(remove_button, false);
-  ASSERT_TRUE(wait_until(removed_shown, 60)) << remove_error_view->buffer()->text();
+  ASSERT_TRUE(wait_until(removed_shown, 60)) << remove_error_shown();
   std::string text = removed_view->label();
   EXPECT_NE(text.find("Kept"), std::string::npos) << text;
   EXPECT_NE(text.find(example), std::string::npos) << text;
@@ -154,7 +164,7 @@ TEST(RemovePages, ADamagedRecordStaysOnTheRemovePageWithRemoveActive) {
   click_widget(remove_button);
   EXPECT_EQ(wizard->value(), remove_page);
   EXPECT_TRUE(remove_error_view->visible());
-  EXPECT_NE(std::string(remove_error_view->buffer()->text()).find("damaged"), std::string::npos);
+  EXPECT_NE(remove_error_shown().find("damaged"), std::string::npos);
   EXPECT_TRUE(remove_button->active());
   EXPECT_TRUE(remove_back->active());
   EXPECT_TRUE(remove_cancel->active());
