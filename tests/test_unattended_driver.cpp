@@ -63,10 +63,12 @@ const DriverCase kCases[] = {
 };
 
 unsigned not_root(void) { return 1000; }
+unsigned root(void) { return 0; }
 
 /* The child's work: the command line on the case's folders. */
 [[noreturn]] void run_case(const DriverCase &c, const std::string &base) {
-  if (!c.admin) plat_effective_uid = not_root;
+  /* Each case says who runs it, whoever runs the test. */
+  plat_effective_uid = c.admin ? root : not_root;
   std::vector<std::string> args = {"tolvexkit", "--unattended", "--dir=" + base + "/ide/",
                                    "--log=" + base + "/log"};
   if (c.driver) args.push_back(std::string("--driver=") + c.driver);
