@@ -55,9 +55,9 @@ tolvex_install_test(remove tolvex_payload)
 # run from outside: system-call traces, power cuts, two installers.
 add_executable(install_run ${CMAKE_CURRENT_LIST_DIR}/install_run.cpp)
 target_link_libraries(install_run PRIVATE tolvex_install tolvex_payload)
-# One at a time: its power cuts mount loop devices, which runs at once
-# may take from each other.
-tolvex_install_test(durable tolvex_payload PROPERTIES RESOURCE_LOCK loop_devices)
+# Its power cuts attach loop devices of their own (see XfsDisk), so it
+# runs beside other users of loop devices.
+tolvex_install_test(durable tolvex_payload)
 target_compile_definitions(test_install_durable PRIVATE INSTALL_RUN="$<TARGET_FILE:install_run>")
 add_dependencies(test_install_durable install_run)
 if(WIN32)

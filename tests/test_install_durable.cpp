@@ -233,12 +233,15 @@ TEST(CommitOrder, EveryFileIsFlushedBeforeItReplacesAnotherAndTheRunEndsFlushed)
 ** device; cut() shuts it down as a power cut does (the log flushed,
 ** nothing else). */
 struct XfsDisk {
-  std::string image, mnt;
+  std::string image, mnt, device;
   bool mounted = false;
+  /* Why the last mount() failed. */
+  std::string why;
   /* "" when ready, else why the test cannot run here. */
   std::string make(const std::string &folder, const std::string &mount_at = "") {
     if (geteuid() != 0) return "mounting a loop device needs root";
-    if (!can_run("mkfs.xfs -V") || !can_run("xfs_io -V")) return "xfsprogs is not installed";
+    if (!can_run("mkfs.xfs -V") || !can_run("xfs_io -V") || !can_run("losetup -V"))
+      return "xfsprogs or losetup is not installed";
     image = folder + "xfs.img";
     mnt = mount_at.empty() ? folder + "mnt/" : mount_at;
     make_dirs(folder);
@@ -247,12 +250,45 @@ struct XfsDisk {
                              " && mkfs.xfs -q -m reflink=0 " + support::quote_arg(image) +
                              " 2>&1") != 0)
       return "mkfs.xfs failed";
-    if (!mount()) return "this machine mounts no loop device";
+    if (!mount()) return why;
     return "";
   }
+  /* A loop device of this disk's own: losetup finds a free one and
+  ** attaches the image in one step, under the lock it shares with every
+  ** other losetup and mount, so another user of loop devices on the
+  ** machine never gets the same one; the device is then checked to hold
+  ** this image before anything mounts it. */
+  bool attach() {
+    std::string out, back;
+    if (support::run_command("losetup --find --show " + support::quote_arg(image), &out) != 0 ||
+        out.empty()) {
+      why = "no loop device of its own could be attached to " + image + ": " + out;
+      return false;
+    }
+    device = out.substr(0, out.find('\n'));
+    std::error_code ec;
+    std::string want = fs::canonical(support::u8(image), ec).string();
+    if (support::run_command("losetup -n -O BACK-FILE " + support::quote_arg(device), &back) != 0 ||
+        back.substr(0, back.find('\n')) != want) {
+      why = device + " does not hold " + want + " but \"" + back + "\"";
+      detach();
+      return false;
+    }
+    return true;
+  }
+  void detach() {
+    if (!device.empty()) support::run_command("losetup -d " + support::quote_arg(device));
+    device.clear();
+  }
   bool mount() {
-    mounted = support::run_command("mount -o loop " + support::quote_arg(image) + " " +
-                                   support::quote_arg(mnt) + " 2>&1") == 0;
+    if (!attach()) return false;
+    std::string out;
+    mounted = support::run_command("mount " + support::quote_arg(device) + " " +
+                                   support::quote_arg(mnt) + " 2>&1", &out) == 0;
+    if (!mounted) {
+      why = "mounting " + device + " failed: " + out;
+      detach();
+    }
     return mounted;
   }
   bool cut() {
@@ -262,6 +298,7 @@ struct XfsDisk {
   void unmount() {
     if (mounted) support::run_command("umount " + support::quote_arg(mnt));
     mounted = false;
+    detach();
   }
   ~XfsDisk() { unmount(); }
 };
@@ -306,7 +343,7 @@ TEST(PowerCut, XfsShutDownRightAfterTheRunKeepsEveryFile) {
   disk.unmount();
   ASSERT_EQ(status, 0) << out;
   ASSERT_TRUE(cut) << "xfs_io could not shut the file system down";
-  ASSERT_TRUE(disk.mount());
+  ASSERT_TRUE(disk.mount()) << disk.why;
   std::map<std::string, std::string> got = install_view(dir);
   disk.unmount();
   for (const auto &w : want) {
@@ -347,8 +384,8 @@ TEST(PowerCut, ASecondDiskInsideTheFolderIsFlushedToo) {
   outer.unmount();
   ASSERT_EQ(status, 0) << out;
   ASSERT_TRUE(cut) << "xfs_io could not shut the file systems down";
-  ASSERT_TRUE(outer.mount());
-  ASSERT_TRUE(inner.mount());
+  ASSERT_TRUE(outer.mount()) << outer.why;
+  ASSERT_TRUE(inner.mount()) << inner.why;
   std::map<std::string, std::string> got = install_view(dir);
   int lost = 0, on_inner = 0;
   for (const auto &w : want) {
@@ -416,7 +453,7 @@ TEST(PowerCut, XfsShutDownDuringTheRunLeavesNoEmptyFile) {
   for (int point : points) {
     SCOPED_TRACE("cut after " + std::to_string(point) + " entries");
     if (!disk.mounted) {
-      ASSERT_TRUE(disk.mount());
+      ASSERT_TRUE(disk.mount()) << disk.why;
     }
     std::string dir = disk.mnt + "Arduino" + std::to_string(point) + "/";
     prepare("1.0-rc2", dir);
@@ -435,7 +472,7 @@ TEST(PowerCut, XfsShutDownDuringTheRunLeavesNoEmptyFile) {
     disk.unmount();
     ASSERT_TRUE(paused) << seen;
     ASSERT_TRUE(cut) << "xfs_io could not shut the file system down";
-    ASSERT_TRUE(disk.mount());
+    ASSERT_TRUE(disk.mount()) << disk.why;
     expect_old_or_new(install_view(dir), before, want);
     std::string out;
     ASSERT_EQ(run_install(dir, "", &out), 0) << out;
