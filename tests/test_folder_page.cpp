@@ -27,6 +27,7 @@
 /* after gtest: Xlib's macros (None, Bool) clash with its names */
 #include <FL/Fl.H>
 #include <FL/filename.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include "detect.h"
@@ -88,7 +89,7 @@ const IdeFolder ide_folders[] = {
 
 /* Plain folders inside Documents, hidden ones included. */
 const char *const plain_folders[] = {
-    "Sketches/blink/", "deep/er/est/", "a&b_c/d_e&f/", ".git/", "$RECYCLE.BIN/",
+    "Sketches/blink/", "deep/er/est/", "a&b_c/Tom & Jerry@home_1/", ".git/", "$RECYCLE.BIN/",
     "$x/", ".hidden/", ".arduino-0022/",
 };
 
@@ -325,7 +326,7 @@ TEST(FolderBody, StartsInTheDocumentsFolder) {
 
 /* Every menu item runs on_path_menu and is a plain item, no submenu. */
 TEST(FolderBody, MenuItemsAreFlatAndRunTheJump) {
-  go_to(documents + "a&b_c/d_e&f/");
+  go_to(documents + "a&b_c/Tom & Jerry@home_1/");
   const Fl_Menu_Item *menu = path_menu->menu();
   ASSERT_NE(menu, nullptr);
   int count = 0;
@@ -333,7 +334,7 @@ TEST(FolderBody, MenuItemsAreFlatAndRunTheJump) {
     EXPECT_EQ(menu[i].callback(), on_path_menu) << menu[i].text;
     EXPECT_EQ(menu[i].flags, 0) << menu[i].text;
   }
-  EXPECT_EQ(count, (int)ancestors_of(documents + "a&b_c/d_e&f/").size());
+  EXPECT_EQ(count, (int)ancestors_of(documents + "a&b_c/Tom & Jerry@home_1/").size());
   EXPECT_EQ(path_menu->value(), 0);
 }
 
@@ -614,21 +615,35 @@ TEST(FolderPathMenu, JumpTestsThePickedFolder) {
   EXPECT_STREQ(version_prefix, "");
 }
 
-/* Names holding '&' and '_' give one item each whose text is the full
-** path; picking one jumps to exactly that path. */
-TEST(FolderPathMenu, AmpersandAndUnderscoreStayInOneItem) {
+/* Names holding '&', '@' and '_' give one item each that shows the whole
+** path: measured as the menu and the closed choice draw their labels (a
+** lone '&' would go, a '@' start a symbol), each item is exactly as wide as its path's plain
+** text. Picking one jumps to exactly that path. */
+TEST(FolderPathMenu, AmpersandAtAndUnderscoreShowInOneItem) {
   go_to(documents);
   enter("a&b_c/");
-  enter("d_e&f/");
-  const std::string inner = documents + "a&b_c/d_e&f/";
-  ASSERT_EQ(menu_items(), ancestors_of(inner));
-  EXPECT_EQ(std::string(path_menu->text()), inner);
+  enter("Tom & Jerry@home_1/");
+  const std::string inner = documents + "a&b_c/Tom & Jerry@home_1/";
+  const std::vector<std::string> paths = ancestors_of(inner);
+  const std::vector<std::string> items = menu_items();
+  ASSERT_EQ(items.size(), paths.size());
+  fl_font(path_menu->textfont(), path_menu->textsize());
+  for (char shortcuts : {1, 2}) /* as the open menu draws them, and the closed choice */
+    for (size_t i = 0; i < items.size(); i++) {
+      int w = 0, h = 0;
+      fl_draw_shortcut = shortcuts;
+      fl_measure(items[i].c_str(), w, h);
+      fl_draw_shortcut = 0;
+      EXPECT_EQ(w, (int)fl_width(paths[i].c_str())) << paths[i] << " shown as " << items[i];
+    }
   pick_menu(1);
   EXPECT_EQ(std::string(browse_dir), documents + "a&b_c/");
   EXPECT_EQ(std::string(arduino_dir), documents + "a&b_c/");
-  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../", "d_e&f/"}));
+  EXPECT_EQ(browser_lines(), (std::vector<std::string>{"../", "Tom & Jerry@home_1/"}));
   pick_menu(0);
   EXPECT_EQ(std::string(browse_dir), inner);
+  pick_menu((int)items.size() - 1);
+  EXPECT_EQ(std::string(browse_dir), "");
 }
 
 /* "[All Drives]" lists the drives (on POSIX, "/" and the mounted file

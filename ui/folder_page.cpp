@@ -68,20 +68,30 @@ void filter_hidden_entries(void) {
   }
 }
 
-/* Escapes what the menu would read as a submenu, shortcut or divider. */
+/* The menu's label for path: '/', '\\' and '_' escaped with a backslash
+** (the menu would read a submenu or a divider), '&' and '@' doubled (the
+** label would read a shortcut or a symbol), so that it shows every
+** character of the path. label holds 2 * PATH_SIZE bytes. */
 static void menu_label(const char *path, char *label) {
   char *out = label;
   for (const char *p = path; *p; p++) {
-    if (*p == '&' || *p == '/' || *p == '\\' || *p == '_') *out++ = '\\';
+    if (*p == '/' || *p == '\\' || *p == '_') *out++ = '\\';
+    if (*p == '&' || *p == '@') *out++ = *p;
     *out++ = *p;
   }
   *out = '\0';
 }
 
+/* The folder the menu lists the ancestors of: item n is it cut back n
+** times (the labels are escaped, so the path is never read back from
+** them). */
+static char menu_folder[PATH_SIZE];
+
 void rebuild_path_menu(void) {
   char path[PATH_SIZE];
   char label[2 * PATH_SIZE];
   path_menu->clear();
+  copy_bounded(menu_folder, sizeof menu_folder, browse_dir);
   copy_bounded(path, sizeof path, browse_dir);
   for (;;) {
     menu_label(path, label);
@@ -183,9 +193,8 @@ void on_browser_select(Fl_Widget *, void *) {
 }
 
 void on_path_menu(Fl_Widget *, void *) {
-  const char *text = path_menu->text();
-  copy_bounded(browse_dir, sizeof browse_dir, text ? text : "");
-  if (strcmp(browse_dir, "[All Drives]") == 0) browse_dir[0] = '\0';
+  copy_bounded(browse_dir, sizeof browse_dir, menu_folder);
+  for (int n = path_menu->value(); n > 0 && browse_dir[0]; n--) trim_to_parent(browse_dir);
   copy_bounded(arduino_dir, sizeof arduino_dir, browse_dir);
   load_browser();
   update_folder_next();
