@@ -1,7 +1,9 @@
 #!/bin/bash
 # sign_check.sh [program.exe]: the release's signing step (tools/sign),
 # tested with throwaway certificates made here (openssl): the program
-# signed with one verifies against it and names itself in the signature;
+# signed with one, its files named relative to the folder it is run from,
+# verifies against it and names itself in the signature, and signing
+# without a timestamp server warns;
 # it does not verify against another certificate, nor once one byte of it
 # has changed; and a key that does not belong to the certificate signs
 # nothing and leaves the program as it was. The program is
@@ -9,6 +11,7 @@
 # is signed). Exit status 0 when every check holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 program=${1:-build-cross/ui/tolvexkit.exe}
 [ -f "$program" ] || { echo "sign_check: no program \"$program\"" >&2; exit 1; }
 command -v openssl >/dev/null || { echo "sign_check: needs openssl" >&2; exit 1; }
@@ -27,8 +30,10 @@ throwaway signer
 throwaway stranger
 
 cp "$program" "$scratch/signed.exe"
-tools/sign --verify "$scratch/signer.pem" "$scratch/signer.pem" "$scratch/signer.key" \
-  "$scratch/signed.exe" >/dev/null || fail "signing or verifying with the throwaway certificate failed"
+(cd "$scratch" && "$root/tools/sign" --verify signer.pem signer.pem signer.key signed.exe \
+  >/dev/null 2>sign.err) || fail "signing or verifying with the throwaway certificate failed"
+grep -q "warning: no timestamp server" "$scratch/sign.err" ||
+  fail "signing without a timestamp server gives no warning"
 said=$(osslsigncode verify -CAfile "$scratch/signer.pem" -in "$scratch/signed.exe" 2>&1) || true
 grep -q "Text description: Tolvexkit 1.01 Installer" <<<"$said" ||
   fail "the signature does not name \"Tolvexkit 1.01 Installer\""
