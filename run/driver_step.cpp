@@ -21,9 +21,10 @@ const char driver_install_text[] =
 
 const char driver_no_rights_text[] =
     "The USB Serial driver needs to be installed.\n\nYou must run this installer with "
-    "Administrator access.  On Windows 7 or Vista, right click on this program and choose "
-    "\"Run as administrator\".  On XP, right click and \"Run as...\" and select "
-    "Administrator.";
+    "Administrator access.  On Windows 10 and 11, right click on this program, choose "
+    "\"Run as administrator\" and confirm with \"Yes\" (or an administrator's password) "
+    "when Windows asks.  On Windows 7 or Vista, right click on this program and choose "
+    "\"Run as administrator\".";
 
 const char driver_installing_text[] =
     "Installing the USB Serial driver.\n\nThe UNSIGNED DRIVER warning is normal.\nClick "

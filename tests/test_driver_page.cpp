@@ -77,9 +77,10 @@ const char install_text[] =
     "installation.";
 const char no_rights_text[] =
     "The USB Serial driver needs to be installed.\n\nYou must run this installer with "
-    "Administrator access.  On Windows 7 or Vista, right click on this program and choose "
-    "\"Run as administrator\".  On XP, right click and \"Run as...\" and select "
-    "Administrator.";
+    "Administrator access.  On Windows 10 and 11, right click on this program, choose "
+    "\"Run as administrator\" and confirm with \"Yes\" (or an administrator's password) "
+    "when Windows asks.  On Windows 7 or Vista, right click on this program and choose "
+    "\"Run as administrator\".";
 const char ID[] = "USB\\Class_02&SubClass_02&Prot_01";
 
 const Fl_Align ALIGN_149 = FL_ALIGN_TOP | FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP;
@@ -215,10 +216,16 @@ TEST_F(DriverPage, InstallOutcomeGivesNextTheInstallationAndTheFocus) {
   EXPECT_EQ(driver_ok, 0);
 }
 
+/* The steps name the systems the program runs on, and fit the box. */
 TEST_F(DriverPage, NoRightsOutcomeKeepsNextInactiveOnEveryEntry) {
   plat_effective_uid = user_uid;
   enter_from_before();
   EXPECT_STREQ(driver_message->label(), no_rights_text);
+  expect_message_fits();
+  const std::string shown = driver_message->label();
+  for (const char *system : {"Windows 10 and 11", "Windows 7"})
+    EXPECT_NE(shown.find(system), std::string::npos) << system;
+  EXPECT_EQ(shown.find("XP"), std::string::npos) << "XP cannot start the program";
   EXPECT_FALSE(driver_next->active());
   EXPECT_TRUE(driver_back->active());
   EXPECT_TRUE(driver_cancel->active());
