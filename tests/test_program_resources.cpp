@@ -1,6 +1,6 @@
 /*
 ** The built tolvexkit.exe as Windows reads it: the executable's header
-** (64-bit, a windowed program, the oldest Windows it runs on) and its
+** (64-bit, a windowed program, the oldest Windows it runs on, stripped) and its
 ** resources, found through the header's resource directory as the loader
 ** finds them: the manifest (execution level, supported systems, Common
 ** Controls 6, no DPI claim), the version information's strings and
@@ -32,6 +32,7 @@ struct Bytes {
 
 struct Section {
   uint32_t address, size, file_offset, file_size;
+  std::string name; /* as the header holds it: 8 bytes, "/N" for a long one */
 };
 
 struct Program {
@@ -103,8 +104,10 @@ void read_program(Program &p) {
   for (unsigned i = 0; i < count; i++) {
     size_t s = table + 40 * i;
     ASSERT_TRUE(p.file.has(s, 40));
+    std::string name = p.file.data.substr(s, 8);
+    name.resize(strnlen(name.c_str(), 8));
     p.sections.push_back({p.file.u32(s + 12), p.file.u32(s + 8), p.file.u32(s + 20),
-                          p.file.u32(s + 16)});
+                          p.file.u32(s + 16), name});
   }
   /* PE32+: the data directories begin at 112; the resources are the third. */
   read_resources(p, p.file.u32(p.optional + 112 + 2 * 8));
@@ -144,6 +147,23 @@ TEST(ProgramHeader, SixtyFourBitWindowedProgramForVistaAndLater) {
       {"subsystem, minor", 50, 0},
   };
   for (const auto &v : versions) EXPECT_EQ(p.file.u16(p.optional + v.at), v.want) << v.what;
+}
+
+/* A stripped release: no symbol table, no section of debug information
+** (the linker names those ".debug_…", held in the symbols' string table
+** as "/N"), and no byte naming the folders it was built from. */
+TEST(ProgramHeader, StrippedOfDebugInformationAndBuildPaths) {
+  const Program &p = program();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(p.file.u32(p.pe + 12), 0u) << "a symbol table";
+  EXPECT_EQ(p.file.u32(p.pe + 16), 0u) << "symbols";
+  ASSERT_FALSE(p.sections.empty());
+  for (const Section &s : p.sections) {
+    EXPECT_NE(s.name[0], '/') << "a section with a long name: " << s.name;
+    EXPECT_NE(s.name.compare(0, 6, ".debug"), 0) << s.name;
+  }
+  for (const char *folder : {TOLVEX_SOURCE_DIR, TOLVEX_BUILD_DIR})
+    EXPECT_EQ(p.file.data.find(folder), std::string::npos) << folder;
 }
 
 /* ---- the manifest ------------------------------------------------------------ */
@@ -230,8 +250,18 @@ TEST(ProgramVersion, NamesTheProductAndItsVersion) {
   ASSERT_EQ(root.value_length, 52u) << "VS_FIXEDFILEINFO";
   Bytes b{info};
   EXPECT_EQ(b.u32(root.value_at), 0xFEEF04BDu) << "its signature";
-  EXPECT_EQ(b.u32(root.value_at + 8), 0x00010001u) << "file version 1.1 (1.01)";
-  EXPECT_EQ(b.u32(root.value_at + 16), 0x00010001u) << "product version 1.1 (1.01)";
+  /* 1.01 as 1.0.1.0: the high 32 bits of each (1.0), then the low (1.0). */
+  const struct {
+    const char *what;
+    size_t at;
+    uint32_t want;
+  } fixed[] = {
+      {"file version, high half (1.0)", 8, 0x00010000u},
+      {"file version, low half (1.0)", 12, 0x00010000u},
+      {"product version, high half (1.0)", 16, 0x00010000u},
+      {"product version, low half (1.0)", 20, 0x00010000u},
+  };
+  for (const auto &f : fixed) EXPECT_EQ(b.u32(root.value_at + f.at), f.want) << f.what;
   EXPECT_EQ(b.u32(root.value_at + 36), 1u) << "an application (VFT_APP)";
 
   std::map<std::string, std::string> strings;
@@ -250,6 +280,8 @@ TEST(ProgramVersion, NamesTheProductAndItsVersion) {
       {"ProductVersion", "1.01"},
       {"FileVersion", "1.01"},
       {"OriginalFilename", "tolvexkit.exe"},
+      {"CompanyName", "The Tolvexkit project"},
+      {"LegalCopyright", "Copyright (C) 2026 the Tolvexkit authors"},
   };
   for (const auto &e : expected) EXPECT_EQ(strings[e.first], e.second) << e.first;
 }

@@ -32,7 +32,8 @@ endforeach()
 if(WIN32)
   add_executable(test_program_resources test_program_resources.cpp)
   target_compile_definitions(test_program_resources PRIVATE
-    TOLVEXKIT_EXE="$<TARGET_FILE:tolvexkit>")
+    TOLVEXKIT_EXE="$<TARGET_FILE:tolvexkit>" TOLVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TOLVEX_BUILD_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(test_program_resources PRIVATE tolvex_platform tolvex_test_support
     GTest::gtest_main)
   add_dependencies(test_program_resources tolvexkit)
