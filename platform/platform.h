@@ -65,6 +65,12 @@ int plat_hidden_entry(const char *path);
 ** that touch it instead of raising the system's "insert a disk" box. */
 void plat_quiet_missing_media(void);
 
+/* The program's own icon from its resources, at the sizes the system
+** draws a window's title bar and taskbar button (big) and its caption
+** (small): on Windows icon 1 as HICONs, shared, never to be freed; -1
+** elsewhere, where a program carries no icon resource. */
+int plat_program_icons(void **big, void **small);
+
 /* ---- writes and deletes that never follow a link ------------------ */
 /* Only the last component of a path is never followed: folders on the
 ** way may be links (users keep libraries in linked folders). A link is a

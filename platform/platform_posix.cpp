@@ -122,6 +122,11 @@ int plat_hidden_entry(const char *) { return 0; }
 
 void plat_quiet_missing_media(void) {}
 
+int plat_program_icons(void **big, void **small) {
+  *big = *small = nullptr;
+  return -1;
+}
+
 /* ---- writes and deletes that never follow a link ------------------ */
 
 int plat_is_link(const char *path) {

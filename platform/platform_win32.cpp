@@ -212,6 +212,17 @@ void plat_quiet_missing_media(void) {
   SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+static void *program_icon(int width_metric, int height_metric) {
+  return LoadImageW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                    GetSystemMetrics(width_metric), GetSystemMetrics(height_metric), LR_SHARED);
+}
+
+int plat_program_icons(void **big, void **small) {
+  *big = program_icon(SM_CXICON, SM_CYICON);
+  *small = program_icon(SM_CXSMICON, SM_CYSMICON);
+  return *big && *small ? 0 : -1;
+}
+
 const char *plat_root_folder(void) { return "C:/"; }
 
 /* ---- writes and deletes that never follow a link ------------------ */

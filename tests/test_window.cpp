@@ -423,6 +423,12 @@ TEST(Showing, StartsOnTheWelcomePageWithItsHandle) {
 #else
   EXPECT_EQ(main_window_handle, nullptr);  /* only Windows has a parent for its dialogs */
 #endif
+  /* Centred on the work area of its screen, where the system put it. */
+  int x = 0, y = 0, area_x, area_y, area_w, area_h;
+  support::window_origin(main_window, &x, &y);
+  Fl::screen_work_area(area_x, area_y, area_w, area_h, Fl::screen_num(x, y));
+  EXPECT_NEAR(x + main_window->w() / 2.0, area_x + area_w / 2.0, 1.0) << "at " << x;
+  EXPECT_NEAR(y + main_window->h() / 2.0, area_y + area_h / 2.0, 1.0) << "at " << y;
   EXPECT_EQ(wizard->value(), welcome_page);
   EXPECT_TRUE(welcome_page->visible());
   for (int i = 0; i < wizard->children(); i++) {

@@ -15,6 +15,7 @@
 #include <FL/x.H>
 
 #include "driver.h"
+#include "platform.h"
 #include "ui_int.h"
 
 Fl_Group *driver_page, *folder_page, *library_page, *install_page, *finish_page;
@@ -164,9 +165,30 @@ void build_interface(void) {
   install_wizard_keys();
 }
 
-/* The driver update takes the window as the parent of its dialogs; only
-** Windows has such a parent. */
+/* Centred on the work area of the screen under the pointer, where the
+** program was started from; a position given on the command line
+** (-geometry) still wins. */
+static void centre_main_window(void) {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  main_window->position(x + (w - main_window->w()) / 2, y + (h - main_window->h()) / 2);
+}
+
+/* The title bar, taskbar and Alt+Tab show the program's own icon (on
+** Windows, from its resources). The driver update takes the window as
+** the parent of its dialogs; only Windows has such a parent. */
 void show_main_window(int argc, char **argv) {
+  centre_main_window();
+#ifdef _WIN32
+  void *big, *small;
+  /* The window class takes the big one (else the toolkit registers the
+  ** system's generic icon, dropping icons set per window); every window
+  ** then gets both sizes. */
+  if (plat_program_icons(&big, &small) == 0) {
+    Fl_Window::default_icons((HICON)big, (HICON)small);
+    main_window->icon(big);
+  }
+#endif
   main_window->show(argc, argv);
 #ifdef _WIN32
   if (!main_window_handle) main_window_handle = (void *)fl_xid(main_window);

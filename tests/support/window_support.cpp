@@ -111,6 +111,13 @@ bool send_key(Fl_Window *window, int key, bool shift) {
 }
 
 void send_expose(Fl_Window *window) { InvalidateRect(fl_xid(window), NULL, FALSE); }
+
+void window_origin(Fl_Window *window, int *x, int *y) {
+  POINT corner = {0, 0};
+  ClientToScreen(fl_xid(window), &corner);
+  *x = corner.x;
+  *y = corner.y;
+}
 #else
 void send_close(Fl_Window *window) {
   XEvent e;
@@ -154,6 +161,12 @@ void send_expose(Fl_Window *window) {
   e.xexpose.height = window->h();
   XSendEvent(fl_display, fl_xid(window), False, ExposureMask, &e);
   XFlush(fl_display);
+}
+
+void window_origin(Fl_Window *window, int *x, int *y) {
+  Window child;
+  XTranslateCoordinates(fl_display, fl_xid(window), RootWindow(fl_display, fl_screen), 0, 0, x,
+                        y, &child);
 }
 #endif
 

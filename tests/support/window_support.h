@@ -48,6 +48,11 @@ void send_expose(Fl_Window *window);
 ** system cannot send that (Windows reads Shift from the keyboard itself). */
 bool send_key(Fl_Window *window, int key, bool shift = false);
 
+/* Where the system put the inside of a shown window, in screen
+** coordinates (X: relative to the root window; Windows: the client
+** area's corner). */
+void window_origin(Fl_Window *window, int *x, int *y);
+
 /* ---- finding the wizard's widgets ----------------------------------- */
 /* By what they are, not by their place among a page's children, so that
 ** a widget added to a page, or a page added to the wizard, leaves the
