@@ -51,11 +51,21 @@ static bool widen(const char *text, wchar_t *out, size_t units) {
 /* A path goes to the system with its own separator, the program's '/'
 ** turned into backslashes: the setup library looks for the file name
 ** after the last backslash (Wine's SetupCopyOEMInfW reads through a null
-** pointer when there is none). */
+** pointer when there is none). A whole path from a drive ("C:\\...") of
+** MAX_PATH units or more gets the prefix "\\?\", without which the
+** system refuses it (the program composes no "." or ".." components). */
 static bool widen_path(const char *path, WidePath *out) {
-  if (!widen(path, out->text, WIDE_PATH_UNITS)) return false;
-  for (wchar_t *p = out->text; *p; p++)
-    if (*p == L'/') *p = L'\\';
+  const size_t prefix = 4; /* the units of "\\?\" */
+  if (!widen(path, out->text + prefix, WIDE_PATH_UNITS - prefix)) return false;
+  wchar_t *p = out->text + prefix;
+  for (wchar_t *q = p; *q; q++)
+    if (*q == L'/') *q = L'\\';
+  bool from_drive = p[0] && p[1] == L':' && p[2] == L'\\';
+  if (from_drive && wcslen(p) >= MAX_PATH) {
+    memcpy(out->text, L"\\\\?\\", prefix * sizeof(wchar_t));
+    return true;
+  }
+  memmove(out->text, p, (wcslen(p) + 1) * sizeof(wchar_t));
   return true;
 }
 
@@ -74,17 +84,20 @@ static int narrow_text(const wchar_t *text, char *out, size_t size) {
   return narrow(text, utf16_length((const char16_t *)text), out, size, NULL);
 }
 
-/* FindFirstFileW on "path/ *" is the listing the folder browser makes too. */
+/* FindFirstFileW on "path\\*" is the listing the folder browser makes too.
+** Any length the program composes is asked: detection tests folders
+** below a chosen one that may pass MAX_PATH (the install's own limit is
+** checked apart, with its message). */
 bool plat_dir_listable(const char *path) {
-  wchar_t pattern[264]; /* a path of 260 bytes, a separator, a star, the NUL */
-  size_t bytes = strlen(path);
-  if (bytes == 0 || bytes > 260 || !widen(path, pattern, 260 + 1)) return false;
-  size_t n = wcslen(pattern);
-  if (pattern[n - 1] != L'/' && pattern[n - 1] != L'\\') pattern[n++] = L'/';
-  pattern[n++] = L'*';
-  pattern[n] = L'\0';
+  WidePath pattern;
+  if (!path[0] || !widen_path(path, &pattern)) return false;
+  size_t n = wcslen(pattern.text);
+  if (n + 2 >= WIDE_PATH_UNITS) return false;
+  if (pattern.text[n - 1] != L'\\') pattern.text[n++] = L'\\';
+  pattern.text[n++] = L'*';
+  pattern.text[n] = L'\0';
   WIN32_FIND_DATAW info;
-  HANDLE h = FindFirstFileW(pattern, &info);
+  HANDLE h = FindFirstFileW(pattern.text, &info);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
   return true;

@@ -893,6 +893,35 @@ TEST(FolderStatus, PathTooLongForTheInstall) {
   }
 }
 
+/* A recognised folder far past the install's limit, its tested files
+** past the system's MAX_PATH: detection still finds the release, and the
+** status says by how many characters the path is too long. */
+TEST(FolderStatus, FarTooLongPathsStillNameTheRelease) {
+  const std::string probe = temp_root + "/far-probe/";
+  ASSERT_TRUE(make_ide("1.0-rc2", "stock", probe));
+  ASSERT_EQ(detect_version(probe.c_str()), 1);
+  const int longest = install_longest_path(nullptr, 0);
+  ASSERT_GT(longest, 40);
+  for (size_t length : {205, 233, 240, 250}) {
+    SCOPED_TRACE(length);
+    std::string parent = temp_root + "/far" + std::to_string(length) + "/";
+    while (parent.size() + 60 < length) parent += "deeper/";
+    ASSERT_LT(parent.size() + 2, length);
+    std::string name = std::string(length - parent.size() - 1, 'n');
+    ASSERT_TRUE(make_ide("1.0-rc2", "stock", parent + name));
+    ASSERT_EQ(parent.size() + name.size() + 1, length);
+    go_to(parent);
+    int over = (int)length + longest - (PATH_SIZE - 1);
+    ASSERT_GT(over, 1);
+    expect_status(name + "/",
+                  "Arduino 1.0-rc2 found, but its path is " + std::to_string(over) +
+                      " characters too long for the files to install. Move the Arduino IDE "
+                      "to a shorter path.",
+                  false);
+    EXPECT_STREQ(version_prefix, "1.0-rc2");
+  }
+}
+
 /* A plain folder gets the hint; the drive list and a folder too long to
 ** choose get nothing. */
 TEST(FolderStatus, PlainFoldersAndTheDriveList) {
