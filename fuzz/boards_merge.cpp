@@ -7,6 +7,9 @@
 **   - after it, a line is its text up to the first CR or LF plus its end
 **     (CR LF, LF, CR, or nothing at the end of the file); it goes when its
 **     text begins with "tolvex" or "#tolvex", otherwise it stays as it is;
+**   - when what stays ends with the payload's own lines that stay by the
+**     same rule (its comments, blank and menu lines, all of them in
+**     order), an earlier merge appended them: they go too;
 **   - when what stays ends inside a line, that line gets the end the
 **     file's first line has (CR LF, else LF);
 **   - the payload's list follows.
@@ -46,17 +49,27 @@ size_t line_end(const std::string &s, size_t at, size_t *text_end) {
   return stop + 1;
 }
 
-std::string model_merge(const std::string &old) {
-  size_t at = starts_with(old, 0, kMark) ? kMark.size() : 0;
-  std::string out = old.substr(0, at);
-  while (at < old.size()) {
-    size_t text_end, next = line_end(old, at, &text_end);
-    std::string text = old.substr(at, text_end - at);
+/* The lines of s after its byte order mark that are not the family's. */
+std::string other_lines(const std::string &s) {
+  std::string out;
+  size_t at = starts_with(s, 0, kMark) ? kMark.size() : 0;
+  while (at < s.size()) {
+    size_t text_end, next = line_end(s, at, &text_end);
+    std::string text = s.substr(at, text_end - at);
     if (!starts_with(text, 0, "tolvex") && !starts_with(text, 0, "#tolvex"))
-      out += old.substr(at, next - at);
+      out += s.substr(at, next - at);
     at = next;
   }
+  return out;
+}
+
+std::string model_merge(const std::string &old) {
   size_t mark = starts_with(old, 0, kMark) ? kMark.size() : 0;
+  std::string kept = other_lines(old), appended = other_lines(payload);
+  if (!appended.empty() && kept.size() >= appended.size() &&
+      kept.compare(kept.size() - appended.size(), appended.size(), appended) == 0)
+    kept.resize(kept.size() - appended.size());
+  std::string out = old.substr(0, mark) + kept;
   if (out.size() > mark && out.back() != '\n' && out.back() != '\r') {
     size_t first_stop = old.find_first_of("\r\n");
     bool crlf = first_stop != std::string::npos && old[first_stop] == '\r' &&
