@@ -1,8 +1,8 @@
 # The wizard's click path, written once for the scripts that drive the
 # real window with pointer events: tools/screenshot and
 # tests/wine/drive_install.sh source it. Coordinates are inside the
-# window. Before sourcing, define click <x> <y> <seconds to wait
-# afterwards>.
+# window. Before sourcing, define click <x> <y> [seconds] and
+# until_change <what> <command...> (tests/wine/start_window.sh does).
 
 # The footer buttons' centres (WIZARD_BACK, WIZARD_NEXT: Next, Install or
 # Remove, WIZARD_CANCEL: Cancel or Done), "Skip Driver Install"'s, the
@@ -47,29 +47,14 @@ wizard_leave() {
 }
 
 # From the welcome page to page: every page before it arrived at and
-# left, then page arrived at.
+# left, its header changing each time, then page arrived at.
 wizard_to() {
   local p
   for p in $WIZARD_PAGES; do
     wizard_arrive "$p"
     [ "$p" = "$1" ] && return 0
-    wizard_leave "$p"
+    until_change "leaving the $p page did nothing" wizard_leave "$p"
   done
   echo "wizard_path: no page \"$1\"" >&2
-  return 2
-}
-
-# From the install page over a folder Tolvexkit is installed in: "Remove"
-# beside Install, then the pages Next (Remove) leads through from the
-# Remove page up to page, which is arrived at; WIZARD_REMOVE_WAIT is how
-# long Remove is given.
-wizard_remove_to() {
-  local p
-  click $WIZARD_REMOVE_OFFER 1
-  for p in $WIZARD_REMOVE_PAGES; do
-    [ "$p" = "$1" ] && return 0
-    click $WIZARD_NEXT "${WIZARD_REMOVE_WAIT:-4}"
-  done
-  echo "wizard_path: no page \"$1\" after Remove" >&2
   return 2
 }
