@@ -19,12 +19,23 @@ status=0
 # Centred: within a pixel of the screen's middle (the desktop here has
 # no task bar, so its work area is the screen).
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-for axis in "X $WIDTH $screen_w" "Y $HEIGHT $screen_h"; do
-  set -- $axis
-  at=${!1}
-  off=$((2 * at + $2 - $3))
-  [ "${off#-}" -le 2 ] || { echo "check_window: the window is at $1=$at, not centred" >&2; status=1; }
+centred() {
+  local axis at off
+  for axis in "X $WIDTH $screen_w" "Y $HEIGHT $screen_h"; do
+    set -- $axis
+    at=${!1}
+    off=$((2 * at + $2 - $3))
+    [ "${off#-}" -le 2 ] || { why="the window is at $1=$at, not centred"; return 1; }
+  done
+}
+# Until the window is seen in the middle, or half a minute: it is moved
+# there once shown, which the desktop may report late.
+for _ in $(seq 300); do
+  centred && break
+  sleep 0.1
+  eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 done
+centred || { echo "check_window: $why" >&2; status=1; }
 
 # The icon property: width, height, then width * height ARGB values, for
 # each size in turn. Each is compared with the icon file's image of that

@@ -39,6 +39,9 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ "$colours" -gt 2 ] || fail "the first page was not drawn"
+# The place the window was first seen at may be from before the program
+# moved it to the middle of the screen: read it again once it is drawn.
+eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
 
 # click <x> <y> [seconds]: a click at a place inside the window. The wait
 # the click path gives is not slept: what a click leads to is waited for
